@@ -1,0 +1,40 @@
+// The report's destinations: the console and the optional output file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace wexal::frontend {
+
+class ReportSink {
+public:
+    explicit ReportSink(platform::Console& console) : console_(console) {}
+
+    // Creates or truncates the file; false when it cannot be opened.
+    bool OpenFile(platform::Files& files, const std::wstring& path);
+    // Closes the file (flushing it); false when closing failed.
+    bool CloseFile();
+
+    // Console, then the file when it is open.
+    void WriteLine(std::wstring_view line);
+    void WriteConsoleLine(std::wstring_view line);
+    // File only; nothing when it is closed.
+    void WriteFileLine(std::wstring_view line);
+    bool IsFileOpen() const { return file_ != nullptr; }
+
+    platform::Console& console() { return console_; }
+
+private:
+    platform::Console& console_;
+    std::unique_ptr<platform::OutputFile> file_;
+};
+
+// Stores each wide character as one byte of the same value. Characters above
+// 255 have no such byte and are stored as '?'.
+std::string ToReportFileBytes(std::wstring_view line);
+
+}  // namespace wexal::frontend

@@ -1,0 +1,52 @@
+// The switches of one run: each switch text with the ordered list of its
+// values, from the command line or from an input file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wexal::platform {
+class Console;
+}
+
+namespace wexal::frontend {
+
+class SwitchTable {
+public:
+    // Parses argv[1..argc-1]; element 0, the program path, is skipped.
+    // Returns the number of distinct switches.
+    int32_t ParseCommandLine(int32_t argc, const wchar_t* const* argv);
+    // Parses every token from the first; returns the number of distinct switches.
+    int32_t ParseSwitchTokens(const std::vector<std::wstring>& tokens);
+
+    bool HasSwitch(const std::wstring& name) const;
+    // Value `index` of the switch, or the default when the switch is absent
+    // or has no such value.
+    std::wstring GetSwitchValue(const std::wstring& name, int32_t index, const std::wstring& fallback = L"") const;
+
+    size_t size() const { return switches_.size(); }
+
+    // A switch starts with '?', or is at least two characters long with '-'
+    // first and a non-digit second.
+    static bool IsSwitchToken(const std::wstring& token);
+
+private:
+    std::map<std::wstring, std::vector<std::wstring>> switches_;
+};
+
+// Splits the bytes of an input file into its switch tokens: each byte one
+// character, CR LF read as LF, tokens separated by single spaces, a token cut
+// at 254 characters (reading ends there), an empty file one empty token.
+std::vector<std::wstring> ReadSwitchTokens(const std::string& fileBytes);
+
+// Checks that the first `count` strings hold decimal digits only. On the first
+// other character writes "  Error: invalid input" to the console, traces it
+// and returns false.
+bool IsAllDigits(platform::Console& console, const std::wstring* strings, uint16_t count);
+
+// The usage screen, one console write per line.
+void PrintUsage(platform::Console& console);
+
+}  // namespace wexal::frontend

@@ -1,0 +1,83 @@
+#include "platform/posix/posix_ports.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace wexal::platform {
+
+PosixConsole::PosixConsole() {
+    // The console gets the locale's encoding (UTF-8 in practice).
+    std::setlocale(LC_CTYPE, "");
+}
+
+void PosixConsole::Write(std::wstring_view text) {
+    // Convert with the locale; a character it cannot encode becomes '?'.
+    std::string bytes;
+    bytes.reserve(text.size());
+    std::mbstate_t state{};
+    char buffer[MB_LEN_MAX];
+    for (wchar_t c : text) {
+        size_t n = std::wcrtomb(buffer, c, &state);
+        if (n == static_cast<size_t>(-1)) {
+            bytes.push_back('?');
+            state = std::mbstate_t{};
+        } else {
+            bytes.append(buffer, n);
+        }
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+termios g_savedTerminal{};
+volatile sig_atomic_t g_terminalChanged = 0;
+
+void RestoreTerminal() {
+    if (g_terminalChanged) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        g_terminalChanged = 0;
+    }
+}
+
+void RestoreTerminalAndReraise(int signal) {
+    RestoreTerminal();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+}  // namespace
+
+bool PosixConsole::KeyPending() {
+    if (!isatty(STDIN_FILENO)) return false;
+    if (!g_terminalChanged) {
+        // A terminal in canonical mode holds typed keys until Enter. For the
+        // rest of the run the terminal hands over each key at once, without
+        // echo; the old mode comes back at exit or on a terminating signal.
+        if (tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0) return false;
+        termios raw = g_savedTerminal;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+        g_terminalChanged = 1;
+        std::atexit(RestoreTerminal);
+        std::signal(SIGINT, RestoreTerminalAndReraise);
+        std::signal(SIGTERM, RestoreTerminalAndReraise);
+        std::signal(SIGHUP, RestoreTerminalAndReraise);
+    }
+    // Look without reading: the key stays pending for later tests.
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0) return false;
+    return pending > 0;
+}
+
+}  // namespace wexal::platform

@@ -1,0 +1,58 @@
+// Registry port. Windows uses the real registry; Linux a file-backed store
+// in the .reg text format, one file per root.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wexal::platform {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+enum class RegistryType : uint32_t {
+    None = 0,
+    String = 1,       // REG_SZ
+    ExpandString = 2, // REG_EXPAND_SZ
+    Binary = 3,       // REG_BINARY
+    Dword = 4,        // REG_DWORD
+    MultiString = 7,  // REG_MULTI_SZ
+    Qword = 11,       // REG_QWORD
+};
+
+struct RegistryValue {
+    RegistryType type = RegistryType::None;
+    std::vector<uint8_t> data;  // raw bytes as the registry stores them (strings UTF-16LE with terminator)
+};
+
+// Result codes follow the Win32 error numbers the callers trace.
+constexpr long kRegistryOk = 0;
+constexpr long kRegistryNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr long kRegistryAccessDenied = 5;  // ERROR_ACCESS_DENIED
+constexpr long kRegistryNoMoreItems = 259; // ERROR_NO_MORE_ITEMS
+
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    virtual long QueryValue(const std::wstring& name, RegistryValue* value) = 0;
+    virtual long SetValue(const std::wstring& name, const RegistryValue& value) = 0;
+    virtual long DeleteValue(const std::wstring& name) = 0;
+    // Name of subkey number index; kRegistryNoMoreItems past the end.
+    virtual long EnumSubKey(uint32_t index, std::wstring* name) = 0;
+    // Deletes a subkey and everything below it.
+    virtual long DeleteSubKeyTree(const std::wstring& name) = 0;
+};
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // Opens an existing key; null with *result set when it cannot be opened.
+    virtual std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::wstring& path, bool writable,
+                                                 long* result) = 0;
+    // Opens the key, creating it (and missing parents) when the caller may.
+    virtual std::unique_ptr<RegistryKey> CreateKey(RegistryRoot root, const std::wstring& path, bool writable,
+                                                   long* result) = 0;
+};
+
+}  // namespace wexal::platform
