@@ -1,9 +1,57 @@
-// Entry point: wires the platform's ports to the run sequence.
-#include "frontend/switch_table.h"
-#include "platform/posix/posix_ports.h"
+// Entry point: builds the platform's ports and hands them to the run sequence.
+#include <clocale>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
+#include "frontend/run_sequence.h"
+#include "modem/modem_library.h"
+// WIRE(logger): main includes
+// WIRE(smbios): main includes
+// WIRE(reports): main includes
+// WIRE(maintenance): main includes
+
+#ifdef _WIN32
+#include "platform/win32/win32_ports.h"
+#else
+#include "platform/posix/posix_ports.h"
+#include "platform/posix/posix_text.h"
+#endif
+
+namespace {
+
+int RunWithPorts(int argc, const wchar_t* const* argv) {
+#ifdef _WIN32
+    wexal::platform::Win32Console console;
+    wexal::platform::Win32Clock clock;
+    wexal::platform::Win32Files files;
+#else
     wexal::platform::PosixConsole console;
-    wexal::frontend::PrintUsage(console);
-    return 0;
+    wexal::platform::PosixClock clock;
+    wexal::platform::PosixFiles files;
+#endif
+    wexal::modem::ModemLibrary modem;
+    wexal::frontend::RunPorts ports{console, clock, files, modem};
+    // WIRE(logger): main ports
+    // WIRE(smbios): main ports
+    // WIRE(reports): main ports
+    // WIRE(maintenance): main ports
+    return wexal::frontend::RunWexal(argc, argv, ports);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return RunWithPorts(argc, argv); }
+#else
+int main(int argc, char** argv) {
+    // Arguments arrive in the locale's encoding; the program works in wide text.
+    std::setlocale(LC_CTYPE, "");
+    std::vector<std::wstring> wide;
+    std::vector<const wchar_t*> pointers;
+    wide.reserve(argc);
+    for (int i = 0; i < argc; ++i) wide.push_back(wexal::platform::FromNativeBytes(argv[i]));
+    for (const auto& arg : wide) pointers.push_back(arg.c_str());
+    return RunWithPorts(argc, pointers.data());
+}
+#endif

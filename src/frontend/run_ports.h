@@ -1,0 +1,32 @@
+// Every port the run sequence hands to the operations it runs. The entry
+// fills it with the platform's real implementations; tests with fakes.
+#pragma once
+
+namespace wexal::modem {
+class ModemApi;
+}
+namespace wexal::platform {
+class Console;
+class Clock;
+class Files;
+class Registry;
+class FirmwareTable;
+class HostIdentity;
+class UsbHost;
+}  // namespace wexal::platform
+
+namespace wexal::frontend {
+
+struct RunPorts {
+    platform::Console& console;
+    platform::Clock& clock;
+    platform::Files& files;
+    modem::ModemApi& modem;
+    // Ports only some operations need; a test that does not reach them may leave them null.
+    platform::Registry* registry = nullptr;
+    platform::FirmwareTable* firmware = nullptr;
+    platform::HostIdentity* host = nullptr;
+    platform::UsbHost* usb = nullptr;
+};
+
+}  // namespace wexal::frontend

@@ -1,0 +1,176 @@
+#include "frontend/run_sequence.h"
+
+#include <memory>
+#include <string>
+
+#include "common/text/format.h"
+#include "common/text/number.h"
+#include "common/toolbox/toolboxdebug.h"
+#include "frontend/report_sink.h"
+#include "frontend/switch_table.h"
+#include "frontend/timestamp.h"
+#include "modem/binder.h"
+#include "platform/console.h"
+#include "platform/files.h"
+// WIRE(logger): includes
+// WIRE(smbios): includes
+// WIRE(reports): includes
+// WIRE(radio): includes
+// WIRE(maintenance): includes
+
+namespace wexal::frontend {
+namespace {
+
+using text::FormatLine;
+
+bool HasAntennaOrSarSwitch(const SwitchTable& table) {
+    return table.HasSwitch(L"-sarget") || table.HasSwitch(L"-sarset") || table.HasSwitch(L"-antget") ||
+           table.HasSwitch(L"-antset");
+}
+
+// The state one run owns from its start to its shut-down.
+class Run {
+public:
+    explicit Run(RunPorts& ports) : ports_(ports), sink_(ports.console), binder_(ports.modem, ports.clock) {}
+
+    void Execute(int32_t argc, const wchar_t* const* argv);
+    // Stops the log, then releases the reports and the binder (which unbinds).
+    void ShutDown();
+
+private:
+    // False when the run ends here.
+    bool ReadInputFile();
+    void OpenOutputFile();
+    void WriteTimestampLine();
+    void RunReports();
+
+    RunPorts& ports_;
+    SwitchTable switches_;
+    int32_t switchCount_ = 0;
+    ReportSink sink_;
+    modem::CBinder binder_;
+    bool xml_ = false;
+    bool timestamp_ = false;
+    // WIRE(reports): device report member
+    // WIRE(radio): signal-strength report members
+};
+
+void Run::Execute(int32_t argc, const wchar_t* const* argv) {
+    switchCount_ = switches_.ParseCommandLine(argc, argv);
+
+    if (switches_.HasSwitch(L"?")) {
+        PrintUsage(ports_.console);
+        return;
+    }
+    if (switches_.HasSwitch(L"-smbios")) {
+        // WIRE(smbios): report
+        return;
+    }
+
+    const bool quiet = HasAntennaOrSarSwitch(switches_);
+    if (!quiet) sink_.WriteConsoleLine(L"  Searching for device...\r\n\r\n");
+    switch (binder_.Bind()) {
+        case modem::CBinder::kBound:
+            break;
+        case modem::CBinder::kNoDevice:
+            sink_.WriteConsoleLine(L"  Unable to find a device. \r\n\r\n");
+            return;
+        default:
+            sink_.WriteConsoleLine(L"  Unable to enumerate devices. \r\n\r\n");
+            return;
+    }
+    if (!quiet) sink_.WriteConsoleLine(FormatLine(L"  Device interface ID: %S \r\n\r\n", binder_.szInterfaceId()));
+
+    if (switchCount_ == 0) {
+        PrintUsage(ports_.console);
+        return;
+    }
+
+    if (switches_.HasSwitch(L"-chp")) {
+        // WIRE(maintenance): PIN change
+    }
+
+    if (switches_.HasSwitch(L"-i:") && !ReadInputFile()) return;
+
+    if (switches_.HasSwitch(L"-gcd:")) {
+        const std::wstring folder = switches_.GetSwitchValue(L"-gcd:", 0);
+        TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Crash dumps output folder name: %s", folder);
+        // WIRE(maintenance): crash dumps
+        return;
+    }
+    if (switches_.HasSwitch(L"-usbcomp:")) {
+        // WIRE(maintenance): USB composition
+        return;
+    }
+
+    timestamp_ = switches_.HasSwitch(L"-ts");
+    xml_ = switches_.HasSwitch(L"-xml");
+    if (switches_.HasSwitch(L"-o:")) OpenOutputFile();
+    if (timestamp_) WriteTimestampLine();
+    RunReports();
+
+    if (xml_) {
+        sink_.WriteConsoleLine(L"</WWANDevice>");
+        sink_.WriteFileLine(L"</WWANDevice>");
+    }
+    sink_.CloseFile();  // a failed close is not reported; the run goes on
+    sink_.WriteConsoleLine(L"\r\n");
+}
+
+bool Run::ReadInputFile() {
+    const std::wstring name = switches_.GetSwitchValue(L"-i:", 0);
+    std::string bytes;
+    if (!ports_.files.ReadAllBytes(name, &bytes)) {
+        sink_.WriteConsoleLine(FormatLine(L"Unable to open %s\r\n\r\n", name));
+        return false;
+    }
+    switches_.ParseSwitchTokens(ReadSwitchTokens(bytes));
+    return true;
+}
+
+void Run::OpenOutputFile() {
+    std::wstring name = switches_.GetSwitchValue(L"-o:", 0);
+    TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Output file name: %s", name);
+    name += xml_ ? L".xml" : L".txt";
+    const bool opened = sink_.OpenFile(ports_.files, name);
+    const wchar_t* opening = xml_ ? L"<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n" : L"\r\n";
+    sink_.WriteConsoleLine(opening);
+    if (opened) {
+        sink_.WriteFileLine(opening);
+    } else {
+        sink_.WriteConsoleLine(FormatLine(L"Unable to open %s\r\n\r\n", name));
+    }
+}
+
+void Run::WriteTimestampLine() {
+    Timestamp now(ports_.clock);
+    now.SetNow();
+    const wchar_t* format = xml_ ? L"\t<DataTime>%d/%d/%d %d:%d:%d</DataTime>\r\n" : L"  %d/%d/%d %d:%d:%d\r\n";
+    sink_.WriteLine(FormatLine(format, now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(), now.Second()));
+}
+
+void Run::RunReports() {
+    // WIRE(reports): device report steps
+    // WIRE(radio): signal-strength sampling
+    // WIRE(radio): FTM sweep, antenna selection and SAR steps
+}
+
+void Run::ShutDown() {
+    // WIRE(logger): stop
+    // WIRE(reports): release the device report
+    // WIRE(radio): release the signal-strength reports
+}
+
+}  // namespace
+
+int32_t RunWexal(int32_t argc, const wchar_t* const* argv, RunPorts& ports) {
+    // WIRE(logger): start
+    {
+        Run run(ports);
+        run.Execute(argc, argv);
+        run.ShutDown();
+    }  // the binder goes last: it unbinds here, after the log has stopped
+    return 0;
+}
+
+}  // namespace wexal::frontend
