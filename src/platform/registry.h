@@ -55,4 +55,8 @@ public:
                                                    long* result) = 0;
 };
 
+// The registry of this platform: Windows' own, or on Linux the .reg file store
+// under $WEXAL_REGISTRY_DIR or the default folders.
+std::unique_ptr<Registry> CreateRegistry();
+
 }  // namespace wexal::platform
