@@ -1,0 +1,58 @@
+#include <windows.h>
+
+#include <ctime>
+
+#include "platform/win32/win32_ports.h"
+
+namespace wexal::platform {
+
+void Win32Clock::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+int64_t Win32Clock::Now() { return static_cast<int64_t>(_time64(nullptr)); }
+
+bool Win32Clock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
+    __time64_t t = calendarTime;
+    tm local{};
+    if (_localtime64_s(&local, &t) != 0) return false;
+    out->year = local.tm_year + 1900;
+    out->month = local.tm_mon + 1;
+    out->day = local.tm_mday;
+    out->hour = local.tm_hour;
+    out->minute = local.tm_min;
+    out->second = local.tm_sec;
+    out->millisecond = 0;
+    return true;
+}
+
+bool Win32Clock::LocalNow(LocalTime* out) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    out->year = now.wYear;
+    out->month = now.wMonth;
+    out->day = now.wDay;
+    out->hour = now.wHour;
+    out->minute = now.wMinute;
+    out->second = now.wSecond;
+    out->millisecond = now.wMilliseconds;
+    return true;
+}
+
+uint64_t Win32Clock::TickCount64() { return GetTickCount64(); }
+
+bool Win32Clock::PerformanceCounter(int64_t* ticks) {
+    LARGE_INTEGER value;
+    if (!QueryPerformanceCounter(&value)) return false;
+    *ticks = value.QuadPart;
+    return true;
+}
+
+int64_t Win32Clock::PerformanceFrequency() {
+    LARGE_INTEGER value;
+    return QueryPerformanceFrequency(&value) ? value.QuadPart : 0;
+}
+
+uint32_t Win32Clock::CurrentThreadId() { return GetCurrentThreadId(); }
+
+uint32_t Win32Clock::CurrentProcessId() { return GetCurrentProcessId(); }
+
+}  // namespace wexal::platform
