@@ -91,7 +91,7 @@ public:
     long DeleteSubKeyTree(const std::wstring& name) override {
         Node* node = owner_.Find(root_, path_);
         if (!node) return kKeyDeleted;
-        if (!writable_) return platform::kRegistryAccessDenied;
+        // As with RegDeleteKeyW, the parent handle's access does not matter.
         const std::wstring childPath = path_ + L"\\" + name;
         if (Contains(owner_.deniedDelete, childPath)) return platform::kRegistryAccessDenied;
         return node->children.erase(Fold(name)) ? platform::kRegistryOk : platform::kRegistryNotFound;

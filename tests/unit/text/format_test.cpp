@@ -1,3 +1,132 @@
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
 #include "common/text/format.h"
-TEST(Format, Placeholder) { EXPECT_EQ(wexal::text::Format(L"%d", 1), L"1"); }
+#include "common/text/number.h"
+
+namespace wexal::text {
+namespace {
+
+TEST(Format, WindowsWidePrintfMeanings) {
+    const char narrow[] = "EM7411";
+    const unsigned char high[] = {0xE9, 'x', 0};
+    struct Case {
+        std::wstring got;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {Format(L"%s|%S", L"wide", narrow), L"wide|EM7411"},
+        {Format(L"%S", high), L"\u00e9x"},  // 8-bit text maps byte for byte
+        {Format(L"%d %i", -5, INT32_MIN), L"-5 -2147483648"},
+        {Format(L"%u", 0xFFFFFFFFu), L"4294967295"},
+        {Format(L"%i", 0xFFFFFFFFu), L"-1"},  // a 32-bit value read as signed
+        {Format(L"0x%08x", 3u), L"0x00000003"},
+        {Format(L"%X", 0xABCDu), L"ABCD"},
+        {Format(L"%02u:%02u:%02u.%03u", 9u, 7u, 3u, 5u), L"09:07:03.005"},
+        {Format(L"[%2u]", 7u), L"[ 7]"},
+        {Format(L"[%-4d]", 7), L"[7   ]"},
+        {Format(L"%llu", 18446744073709551615ull), L"18446744073709551615"},
+        {Format(L"%.6f", 12.5), L"12.500000"},
+        {Format(L"100%%"), L"100%"},
+        {Format(L"%c", L'Z'), L"Z"},
+        {Format(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},
+        {Format(L"%.3s", L"abcdef"), L"abc"},
+        {Format(L"%hs and %ls", narrow, L"w"), L"EM7411 and w"},
+        {Format(L"%d", static_cast<int8_t>(-80)), L"-80"},  // small types promote as in C
+        {Format(L"%d", true), L"1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+// Collects mismatches instead of failing the test, for the cases that provoke them.
+class MismatchRecorder {
+public:
+    MismatchRecorder() {
+        count_ = 0;
+        SetFormatErrorHandler(&Record);
+    }
+    ~MismatchRecorder();
+    int count() const { return count_; }
+
+private:
+    static void Record(const wchar_t*, const char*) { ++count_; }
+    static int count_;
+};
+int MismatchRecorder::count_ = 0;
+
+void FailOnFormatErrorAgain(const wchar_t*, const char* reason) { ADD_FAILURE() << "bad format: " << reason; }
+MismatchRecorder::~MismatchRecorder() { SetFormatErrorHandler(&FailOnFormatErrorAgain); }
+
+TEST(Format, ArgumentThatDoesNotFitItsConversionIsReportedNotRead) {
+    struct Case {
+        std::wstring got;
+        std::wstring expected;
+    };
+    MismatchRecorder recorder;
+    const Case cases[] = {
+        {Format(L"a%sb", "narrow"), L"ab"},     // %s wants wide text
+        {Format(L"a%Sb", L"wide"), L"ab"},      // %S wants 8-bit text
+        {Format(L"a%db", L"text"), L"ab"},      // a string for a number
+        {Format(L"a%db", 5ull), L"ab"},          // 64 bits for a 32-bit conversion
+        {Format(L"a%llub", 5u), L"ab"},          // 32 bits for a 64-bit conversion
+        {Format(L"a%fb", 5), L"ab"},             // an int for a double
+        {Format(L"a%d%db", 5), L"a5b"},          // missing argument
+        {Format(L"a%qb"), L"a%qb"},              // unknown conversion is shown as written
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+    EXPECT_EQ(recorder.count(), 8);
+}
+
+TEST(Format, LineIsCutAt254Characters) {
+    const std::wstring longText(300, L'x');
+    const std::wstring line = FormatLine(L"%s\r\n", longText);
+    EXPECT_EQ(line, std::wstring(254, L'x'));
+
+    wchar_t buffer[8];
+    size_t length = 0;
+    const FormatArg args[] = {FormatArg(L"abcdefghij")};
+    EXPECT_EQ(FormatToBuffer(buffer, 8, &length, L"%s", args, 1), FormatStatus::Truncated);
+    EXPECT_EQ(length, 7u);
+    EXPECT_EQ(std::wstring(buffer), L"abcdefg");
+}
+
+TEST(Format, LongResultIsNotCutByFormat) {
+    const std::wstring big(5000, L'y');
+    EXPECT_EQ(Format(L"<%s>", big), L"<" + big + L">");
+}
+
+TEST(Number, WToIReadsLikeTheCRunTime) {
+    struct Case {
+        const wchar_t* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {L"10", 10},           {L"  -3", -3},       {L"+7x", 7},         {L"abc", 0},
+        {L"", 0},              {L"12|3", 12},       {L"99999999999", INT32_MAX},
+        {L"-99999999999", INT32_MIN},               {L"\t42", 42},       {L"- 4", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WToI(c.text), c.expected) << "text: " << std::string(c.text, c.text + wcslen(c.text));
+}
+
+TEST(Number, ParseLeadingInt32RefusesNoDigitsAndOverflow) {
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {L"6", true, 6},          {L" 12abc", true, 12},      {L"-2147483648", true, INT32_MIN},
+        {L"2147483647", true, INT32_MAX}, {L"2147483648", false, 0}, {L"-2147483649", false, 0},
+        {L"abc", false, 0},       {L"", false, 0},            {L"-", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 12345;
+        EXPECT_EQ(ParseLeadingInt32(c.text, &value), c.ok);
+        if (c.ok) EXPECT_EQ(value, c.value);
+    }
+}
+
+}  // namespace
+}  // namespace wexal::text

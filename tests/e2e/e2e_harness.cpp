@@ -1,0 +1,212 @@
+#include "e2e_harness.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace wexal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WindowsBuildDir() { return WEXAL_WINDOWS_BUILD; }
+std::string WindowsExe() { return WindowsBuildDir() + "/WEXAL.exe"; }
+std::string WindowsSimDll() { return WindowsBuildDir() + "/sim/GobiApi.dll"; }
+
+bool FileExists(const std::string& path) { return !path.empty() && fs::exists(path); }
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string FindOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return "";
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+// One wine prefix for the whole test binary: making one takes seconds.
+const std::string& SharedWinePrefix() {
+    static const std::string prefix = [] {
+        std::string base = fs::temp_directory_path().string() + "/wexal-e2e-wine-XXXXXX";
+        if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
+        return base;
+    }();
+    return prefix;
+}
+
+struct PrefixCleanup {
+    ~PrefixCleanup() {
+        std::error_code ignored;
+        if (WindowsAvailableCache()) fs::remove_all(SharedWinePrefix(), ignored);
+    }
+    static bool& WindowsAvailableCache() {
+        static bool used = false;
+        return used;
+    }
+} g_prefixCleanup;
+
+}  // namespace
+
+ToolEnvironment::ToolEnvironment() {
+    std::string base = fs::temp_directory_path().string() + "/wexal-e2e-XXXXXX";
+    if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = base;
+    for (const char* sub : {"home", "config", "state", "cache", "data", "registry", "appdata"}) {
+        fs::create_directories(dir_ + "/" + sub);
+    }
+}
+
+ToolEnvironment::~ToolEnvironment() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+void ToolEnvironment::SetScenario(const std::string& text) { WriteFile("scenario.txt", text); }
+
+std::vector<std::string> ToolEnvironment::BaseEnvironment() const {
+    std::vector<std::string> env = {
+        "HOME=" + dir_ + "/home",
+        "XDG_CONFIG_HOME=" + dir_ + "/config",
+        "XDG_STATE_HOME=" + dir_ + "/state",
+        "XDG_CACHE_HOME=" + dir_ + "/cache",
+        "XDG_DATA_HOME=" + dir_ + "/data",
+        "WEXAL_REGISTRY_DIR=" + dir_ + "/registry",
+        "WEXAL_COMMON_APPDATA=" + dir_ + "/appdata",
+        "WEXAL_SIM_JOURNAL=" + dir_ + "/journal.txt",
+        "LANG=C.UTF-8",
+        "LC_ALL=C.UTF-8",
+    };
+    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    if (Exists("scenario.txt")) env.push_back("WEXAL_SIM_SCENARIO=" + Path("scenario.txt"));
+    return env;
+}
+
+ToolRun ToolEnvironment::Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {WEXAL_BINARY_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = BaseEnvironment();
+    env.push_back(std::string("WEXAL_MODEM_LIBRARY=") + WEXAL_SIM_LIBRARY_PATH);
+    env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    return Spawn(argv, env);
+}
+
+ToolRun ToolEnvironment::RunWindows(const std::vector<std::string>& args) const {
+    PrefixCleanup::WindowsAvailableCache() = true;
+    std::vector<std::string> argv = {FindOnPath("wine"), WindowsExe()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (const std::string& entry : BaseEnvironment()) {
+        // Paths the Windows side opens itself must be Windows paths.
+        const size_t eq = entry.find('=');
+        const std::string name = entry.substr(0, eq);
+        if (name == "WEXAL_SIM_JOURNAL" || name == "WEXAL_SIM_SCENARIO" || name == "WEXAL_COMMON_APPDATA") {
+            env.push_back(name + "=" + WinePath(entry.substr(eq + 1)));
+        } else {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("WEXAL_MODEM_LIBRARY=" + WinePath(WindowsSimDll()));
+    env.push_back("WINEPREFIX=" + SharedWinePrefix());
+    env.push_back("WINEDEBUG=-all");
+    env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    return Spawn(argv, env);
+}
+
+ToolRun ToolEnvironment::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) const {
+    const std::string outPath = dir_ + "/.stdout";
+    const std::string errPath = dir_ + "/.stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> cargv;
+    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    std::vector<char*> cenv;
+    for (const auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
+    cenv.push_back(nullptr);
+
+    // The tool runs in the private folder, so relative output names land there.
+    const std::string previous = fs::current_path().string();
+    fs::current_path(dir_);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+
+    ToolRun run;
+    if (spawned != 0) {
+        run.err = "spawn failed";
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
+}
+
+std::string ToolEnvironment::Journal() const { return Exists("journal.txt") ? ReadFile("journal.txt") : ""; }
+
+std::vector<std::string> ToolEnvironment::JournalLines() const {
+    std::vector<std::string> lines;
+    std::stringstream in(Journal());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ToolEnvironment::ReadFile(const std::string& relative) const { return Slurp(Path(relative)); }
+
+void ToolEnvironment::WriteFile(const std::string& relative, const std::string& bytes) const {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool ToolEnvironment::Exists(const std::string& relative) const { return fs::exists(Path(relative)); }
+
+std::string ToolEnvironment::WinePath(const std::string& linuxPath) {
+    std::string path = "Z:" + linuxPath;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+bool ToolEnvironment::NativeAvailable() {
+    return FileExists(WEXAL_BINARY_PATH) && FileExists(WEXAL_SIM_LIBRARY_PATH);
+}
+
+bool ToolEnvironment::WindowsAvailable() {
+    return !WindowsBuildDir().empty() && FileExists(WindowsExe()) && FileExists(WindowsSimDll()) &&
+           !FindOnPath("wine").empty();
+}
+
+}  // namespace wexal::e2e

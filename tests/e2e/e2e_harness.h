@@ -1,0 +1,73 @@
+// Runs the built tool against the simulated modem in a private folder: its
+// own HOME, XDG folders, registry store, log folder, wine prefix, scenario
+// and call journal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wexal::e2e {
+
+struct ToolRun {
+    std::string out;  // standard output, byte for byte
+    std::string err;
+    int exitCode = -1;
+};
+
+class ToolEnvironment {
+public:
+    ToolEnvironment();
+    ~ToolEnvironment();
+    ToolEnvironment(const ToolEnvironment&) = delete;
+    ToolEnvironment& operator=(const ToolEnvironment&) = delete;
+
+    // The private folder (no trailing slash).
+    const std::string& dir() const { return dir_; }
+    std::string Path(const std::string& relative) const { return dir_ + "/" + relative; }
+
+    // Scenario text for the simulated modem (see sim/README.md); none means
+    // the simulator's healthy default modem.
+    void SetScenario(const std::string& text);
+    // Environment entries added to every later run ("NAME=value").
+    void AddEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
+
+    // The native wexal, working directory dir(), standard input /dev/null.
+    ToolRun Run(const std::vector<std::string>& args) const;
+    // WEXAL.exe under wine with the simulator's GobiApi.dll; paths in args
+    // are passed as they are (use WinePath for files).
+    ToolRun RunWindows(const std::vector<std::string>& args) const;
+
+    // The journal of modem calls of all runs so far, one call a line.
+    std::string Journal() const;
+    std::vector<std::string> JournalLines() const;
+    std::string ReadFile(const std::string& relative) const;
+    void WriteFile(const std::string& relative, const std::string& bytes) const;
+    bool Exists(const std::string& relative) const;
+
+    // The Windows path wine shows for a Linux path.
+    static std::string WinePath(const std::string& linuxPath);
+
+    static bool NativeAvailable();   // wexal and the simulator were built
+    static bool WindowsAvailable();  // WEXAL.exe, GobiApi.dll and wine are there
+
+private:
+    ToolRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) const;
+    std::vector<std::string> BaseEnvironment() const;
+
+    std::string dir_;
+    std::vector<std::string> extraEnvironment_;
+};
+
+}  // namespace wexal::e2e
+
+// Skips the test when the binaries it runs were not built.
+#define WEXAL_REQUIRE_NATIVE()                                                        \
+    do {                                                                              \
+        if (!::wexal::e2e::ToolEnvironment::NativeAvailable())                        \
+            GTEST_SKIP() << "wexal or the simulated modem library was not built";    \
+    } while (0)
+#define WEXAL_REQUIRE_WINDOWS()                                                           \
+    do {                                                                                  \
+        if (!::wexal::e2e::ToolEnvironment::WindowsAvailable())                           \
+            GTEST_SKIP() << "WEXAL.exe, the simulator DLL or wine is not available";    \
+    } while (0)

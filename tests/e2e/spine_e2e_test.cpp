@@ -1,0 +1,117 @@
+// The front end's own paths through the real binaries: usage, bind outcomes,
+// the interface ID, the output file with its envelope.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_harness.h"
+
+namespace wexal::e2e {
+namespace {
+
+const std::string kSearching = "  Searching for device...\r\n\r\n";
+const std::string kInterface = "  Device interface ID: QCQMI0008 \r\n\r\n";
+
+std::string UsageScreenStart() { return "\r\nUsage:\r\n  -smbios\r\n     (Optional) Display SMBIOS strings.\r\n"; }
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(SpineE2e, UsageAndBindOutcomes) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    ToolRun usage = env.Run({"?"});
+    EXPECT_EQ(usage.exitCode, 0);
+    EXPECT_EQ(usage.out.substr(0, UsageScreenStart().size()), UsageScreenStart());
+    EXPECT_TRUE(EndsWith(usage.out, "-bw 2|3|4|6 -th -75 -o: C:\\Test\\Device\r\n\r\n\r\n"));
+    EXPECT_EQ(env.Journal(), "");  // no modem call for the usage screen
+
+    ToolRun noSwitch = env.Run({});
+    EXPECT_EQ(noSwitch.out, kSearching + kInterface + usage.out);
+
+    env.SetScenario("QCWWAN2kEnumerateDevices.count = 0\n");
+    EXPECT_EQ(env.Run({"-im"}).out, kSearching + "  Unable to find a device. \r\n\r\n");
+
+    env.SetScenario("QCWWAN2kEnumerateDevices.result = 3\n");
+    ToolRun failed = env.Run({"-im"});
+    EXPECT_EQ(failed.out, kSearching + "  Unable to enumerate devices. \r\n\r\n");
+    EXPECT_EQ(failed.exitCode, 0);
+}
+
+TEST(SpineE2e, MissingLibraryFailsEnumerationWithoutCrashing) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + env.Path("no-such-library.so"));
+    ToolRun run = env.Run({"-ts"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, kSearching + "  Unable to enumerate devices. \r\n\r\n");
+}
+
+TEST(SpineE2e, RetriesConnectionThenBinds) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.SetScenario("VelWWANConnect.mask = 1, 3\n");
+    ToolRun run = env.Run({"-xml"});
+    EXPECT_EQ(run.out.substr(0, kSearching.size() + kInterface.size()), kSearching + kInterface);
+    std::vector<std::string> connects;
+    for (const std::string& line : env.JournalLines()) {
+        if (line.rfind("VelWWANConnect ", 0) == 0 || line.rfind("QCWWANDisconnect ", 0) == 0) connects.push_back(line);
+    }
+    ASSERT_GE(connects.size(), 3u);
+    EXPECT_EQ(connects[0].rfind("VelWWANConnect ", 0), 0u);
+    EXPECT_EQ(connects[1].rfind("QCWWANDisconnect ", 0), 0u);  // before the second attempt
+    EXPECT_EQ(connects[2].rfind("VelWWANConnect ", 0), 0u);
+}
+
+TEST(SpineE2e, OutputFileHoldsTheReportBytes) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    ToolRun run = env.Run({"-xml", "-o:", "report"});
+    ASSERT_TRUE(env.Exists("report.xml"));
+    const std::string file = env.ReadFile("report.xml");
+    EXPECT_EQ(file.substr(0, 37), "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n");
+    EXPECT_TRUE(EndsWith(file, "</WWANDevice>"));
+    EXPECT_TRUE(EndsWith(run.out, "</WWANDevice>\r\n"));
+
+    ToolRun unopenable = env.Run({"-o:", "missing-folder/report"});
+    EXPECT_NE(unopenable.out.find("\r\nUnable to open missing-folder/report.txt\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(unopenable.exitCode, 0);
+}
+
+TEST(SpineE2e, InputFileSwitchesReplaceTheCommandLine) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.WriteFile("cmds.txt", "-o: from-file");
+    ToolRun run = env.Run({"-xml", "-i:", "cmds.txt"});
+    EXPECT_TRUE(env.Exists("from-file.txt"));  // -xml was on the command line only
+    EXPECT_EQ(run.out.find("</WWANDevice>"), std::string::npos);
+    ToolRun missing = env.Run({"-i:", "absent.txt"});
+    EXPECT_EQ(missing.out, kSearching + kInterface + "Unable to open absent.txt\r\n\r\n");
+}
+
+// The Windows build: ordinal loading from the simulator's GobiApi.dll, the
+// console bytes and the report file bytes.
+TEST(WindowsE2e, UsageNoDeviceEnumerationFailureAndInterfaceId) {
+    WEXAL_REQUIRE_WINDOWS();
+    ToolEnvironment env;
+    ToolRun usage = env.RunWindows({"?"});
+    EXPECT_EQ(usage.exitCode, 0);
+    EXPECT_EQ(usage.out.substr(0, UsageScreenStart().size()), UsageScreenStart());
+
+    env.SetScenario("QCWWAN2kEnumerateDevices.count = 0\n");
+    EXPECT_EQ(env.RunWindows({"-im"}).out, kSearching + "  Unable to find a device. \r\n\r\n");
+    env.SetScenario("QCWWAN2kEnumerateDevices.result = 1\n");
+    EXPECT_EQ(env.RunWindows({"-im"}).out, kSearching + "  Unable to enumerate devices. \r\n\r\n");
+
+    env.SetScenario("");
+    ToolRun bound = env.RunWindows({"-o:", env.WinePath(env.Path("winreport"))});
+    EXPECT_EQ(bound.out.substr(0, kSearching.size() + kInterface.size()), kSearching + kInterface);
+    ASSERT_TRUE(env.Exists("winreport.txt"));
+    EXPECT_EQ(env.ReadFile("winreport.txt").substr(0, 2), "\r\n");
+    // Every call reached the simulator through its ordinal.
+    EXPECT_NE(env.Journal().find("VelWWANConnect param=4294967295"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wexal::e2e

@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_console.h"
+#include "fakes/fake_files.h"
+#include "fakes/mock_modem.h"
+#include "frontend/run_sequence.h"
+#include "modem/modem_api.h"
+
+namespace wexal::frontend {
+namespace {
+
+using ::testing::_;
+using ::testing::DoAll;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+using ::testing::SetArgPointee;
+
+const std::wstring kSearching = L"  Searching for device...\r\n\r\n";
+const std::wstring kInterface = L"  Device interface ID: mdm0 \r\n\r\n";
+
+class RunSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ON_CALL(modem, QCWWAN2kEnumerateDevices(_, _)).WillByDefault(Invoke([this](uint8_t* count, uint8_t* entries) {
+            *count = devices;
+            std::memcpy(entries, "\\\\?\\usb#vid_1199\\mdm0", 22);
+            return enumerateResult;
+        }));
+        ON_CALL(modem, VelWWANConnect(_, _)).WillByDefault(DoAll(SetArgPointee<1>(3u), Return(0)));
+    }
+
+    int32_t Run(std::vector<std::wstring> args) {
+        args.insert(args.begin(), L"WEXAL.exe");
+        std::vector<const wchar_t*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        RunPorts ports{console, clock, files, modem};
+        return RunWexal(static_cast<int32_t>(argv.size()), argv.data(), ports);
+    }
+
+    NiceMock<fakes::MockModem> modem;
+    fakes::FakeConsole console;
+    fakes::FakeClock clock;
+    fakes::FakeFiles files;
+    uint8_t devices = 1;
+    uint32_t enumerateResult = 0;
+};
+
+TEST_F(RunSequenceTest, UsageSwitchPrintsOnlyTheUsageScreenWithoutLookingForAModem) {
+    EXPECT_CALL(modem, QCWWAN2kEnumerateDevices(_, _)).Times(0);
+    EXPECT_EQ(Run({L"-im", L"?", L"-conf"}), 0);
+    EXPECT_EQ(console.writes.size(), 65u);
+    EXPECT_EQ(console.writes.front(), L"\r\nUsage:\r\n");
+}
+
+TEST_F(RunSequenceTest, BindOutcomesEndTheRunWithTheirLine) {
+    struct Case {
+        uint8_t devices;
+        uint32_t rc;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {0, 0, kSearching + L"  Unable to find a device. \r\n\r\n"},
+        {1, 7, kSearching + L"  Unable to enumerate devices. \r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        console.output.clear();
+        devices = c.devices;
+        enumerateResult = c.rc;
+        EXPECT_EQ(Run({L"-im"}), 0);
+        EXPECT_EQ(console.output, c.expected);
+    }
+}
+
+TEST_F(RunSequenceTest, NoSwitchShowsInterfaceThenUsage) {
+    EXPECT_EQ(Run({L"stray"}), 0);
+    ASSERT_GE(console.writes.size(), 3u);
+    EXPECT_EQ(console.writes[0], kSearching);
+    EXPECT_EQ(console.writes[1], kInterface);
+    EXPECT_EQ(console.writes[2], L"\r\nUsage:\r\n");
+    EXPECT_EQ(console.writes.size(), 2u + 65u);
+}
+
+TEST_F(RunSequenceTest, TimestampLineInTextAndXmlAndWhenLocalTimeFails) {
+    Run({L"-ts"});
+    EXPECT_NE(console.output.find(kInterface + L"  2024/3/5 9:7:3\r\n"), std::wstring::npos) << console.output.c_str();
+    EXPECT_EQ(console.output.substr(console.output.size() - 2), L"\r\n");
+
+    console.output.clear();
+    Run({L"-ts", L"-xml"});
+    EXPECT_NE(console.output.find(L"\t<DataTime>2024/3/5 9:7:3</DataTime>\r\n"), std::wstring::npos);
+    // Without -o: there is no opening, but the closing element is written.
+    EXPECT_EQ(console.output.find(L"<?xml"), std::wstring::npos);
+    EXPECT_EQ(console.output.substr(console.output.size() - 15), L"</WWANDevice>\r\n");
+
+    console.output.clear();
+    clock.localTimeWorks = false;
+    Run({L"-ts"});
+    EXPECT_NE(console.output.find(L"  0/0/0 -1:-1:-1\r\n"), std::wstring::npos);
+}
+
+TEST_F(RunSequenceTest, OutputFileNameTakesItsExtensionWhateverItEndsIn) {
+    struct Case {
+        std::vector<std::wstring> args;
+        std::wstring file;
+        std::string opening;
+    };
+    const Case cases[] = {
+        {{L"-o:", L"report"}, L"report.txt", "\r\n"},
+        {{L"-o:", L"report.txt"}, L"report.txt.txt", "\r\n"},
+        {{L"-o:", L"-ts"}, L".txt", "\r\n"},
+        {{L"-xml", L"-o:", L"dev"}, L"dev.xml", "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"},
+        {{L"-o:", L"-xml"}, L".xml", "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"},
+    };
+    for (const Case& c : cases) {
+        files.files.clear();
+        Run(c.args);
+        ASSERT_EQ(files.files.count(c.file), 1u) << std::string(c.file.begin(), c.file.end());
+        EXPECT_TRUE(files.closed[c.file]);
+        const std::string& bytes = files.files[c.file];
+        EXPECT_EQ(bytes.substr(0, c.opening.size()), c.opening);
+        const bool xml = c.opening.size() > 2;
+        if (xml) EXPECT_EQ(bytes.substr(bytes.size() - 13), "</WWANDevice>");
+    }
+}
+
+TEST_F(RunSequenceTest, UnopenableOutputFileGoesOnOnTheConsole) {
+    files.unwritable.insert(L"nope.txt");
+    EXPECT_EQ(Run({L"-o:", L"nope", L"-ts"}), 0);
+    EXPECT_NE(console.output.find(kInterface + L"\r\nUnable to open nope.txt\r\n\r\n  2024/3/5 9:7:3\r\n"),
+              std::wstring::npos);
+}
+
+TEST_F(RunSequenceTest, InputFileReplacesTheSwitchTable) {
+    files.files[L"cmds.txt"] = "-ts -o: fromfile";
+    EXPECT_EQ(Run({L"-xml", L"-i:", L"cmds.txt"}), 0);
+    // -xml came from the command line only, so the file's run is text.
+    ASSERT_EQ(files.files.count(L"fromfile.txt"), 1u);
+    EXPECT_EQ(files.files[L"fromfile.txt"], "\r\n  2024/3/5 9:7:3\r\n");
+    EXPECT_EQ(console.output.find(L"</WWANDevice>"), std::wstring::npos);
+}
+
+TEST_F(RunSequenceTest, MissingInputFileEndsTheRun) {
+    EXPECT_EQ(Run({L"-ts", L"-i:", L"missing.txt"}), 0);
+    EXPECT_EQ(console.output, kSearching + kInterface + L"Unable to open missing.txt\r\n\r\n");
+}
+
+TEST_F(RunSequenceTest, AntennaAndSarSwitchesSilenceTheSearchAndInterfaceLines) {
+    for (const wchar_t* name : {L"-sarget", L"-sarset", L"-antget", L"-antset"}) {
+        console.output.clear();
+        Run({name, L"-ts"});
+        EXPECT_EQ(console.output.find(L"Searching"), std::wstring::npos);
+        EXPECT_EQ(console.output.find(L"Device interface ID"), std::wstring::npos);
+    }
+}
+
+TEST_F(RunSequenceTest, BinderDisconnectsAtTheEnd) {
+    EXPECT_CALL(modem, QCWWANDisconnect()).Times(1);
+    Run({L"-ts"});
+}
+
+}  // namespace
+}  // namespace wexal::frontend
