@@ -1,0 +1,152 @@
+#include "platform/posix/firmware_table_posix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_text.h"
+#include "smbios/dmi_id_table.h"
+#include "smbios/raw_smbios.h"
+
+namespace wexal::platform {
+namespace {
+
+uint32_t Win32ErrorOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return kFirmwareErrorFileNotFound;
+        case EACCES:
+        case EPERM:
+            return kFirmwareErrorAccessDenied;
+        default:
+            return kFirmwareErrorGeneralFailure;
+    }
+}
+
+// sysfs files report a size of 4096 whatever they hold, so read to the end.
+bool ReadWholeFile(const std::string& path, std::string* bytes, int* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    bytes->clear();
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes->append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+class SysfsFirmwareTable : public FirmwareTable {
+public:
+    explicit SysfsFirmwareTable(std::string root) : root_(std::move(root)) {
+        while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+        if (root_ == "/") root_.clear();
+    }
+
+    uint32_t GetSystemFirmwareTable(uint32_t providerSignature, uint32_t tableId, void* buffer,
+                                    uint32_t bufferSize) override {
+        if (providerSignature != kRawSmbiosProvider) {
+            lastError_ = kFirmwareErrorInvalidFunction;
+            return 0;
+        }
+        Load();
+        if (raw_.empty()) {
+            lastError_ = loadError_;
+            return 0;
+        }
+        const auto needed = static_cast<uint32_t>(raw_.size());
+        if (buffer == nullptr || bufferSize < needed) {
+            lastError_ = kFirmwareErrorInsufficientBuffer;
+            return needed;
+        }
+        std::memcpy(buffer, raw_.data(), needed);
+        return needed;
+    }
+
+    uint32_t LastError() override { return lastError_; }
+
+    int32_t AnsiToWide(const char* bytes, int32_t count, wchar_t* out, int32_t capacity) override {
+        if (bytes == nullptr || out == nullptr || count <= 0 || capacity <= 0) {
+            lastError_ = kFirmwareErrorInvalidParameter;
+            return 0;
+        }
+        const std::wstring wide = FromNativeBytes(std::string(bytes, static_cast<size_t>(count)));
+        if (wide.size() > static_cast<size_t>(capacity)) {
+            lastError_ = kFirmwareErrorInsufficientBuffer;
+            return 0;
+        }
+        wide.copy(out, wide.size());
+        return static_cast<int32_t>(wide.size());
+    }
+
+private:
+    // Read once: both calls of the size protocol see the same table.
+    void Load() {
+        if (loaded_) return;
+        loaded_ = true;
+        const std::string tables = root_ + "/sys/firmware/dmi/tables/";
+        std::string table;
+        int error = 0;
+        if (ReadWholeFile(tables + "DMI", &table, &error) && !table.empty()) {
+            smbios::EntryPoint entry;
+            std::string entryBytes;
+            int ignored = 0;
+            if (!ReadWholeFile(tables + "smbios_entry_point", &entryBytes, &ignored) ||
+                !smbios::ParseEntryPoint(reinterpret_cast<const uint8_t*>(entryBytes.data()), entryBytes.size(),
+                                         &entry)) {
+                entry = {};  // version unknown; the table itself is what matters
+            }
+            raw_ = smbios::MakeRawSmbiosData(entry.version, reinterpret_cast<const uint8_t*>(table.data()),
+                                             table.size());
+            return;
+        }
+        loadError_ = Win32ErrorOf(error != 0 ? error : ENOENT);
+
+        std::map<std::string, std::string> attributes;
+        const std::string identity = root_ + "/sys/class/dmi/id/";
+        for (const smbios::DmiIdField& field : smbios::DmiIdFields()) {
+            std::string text;
+            int attributeError = 0;
+            if (!ReadWholeFile(identity + field.attribute, &text, &attributeError)) continue;
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            if (!text.empty()) attributes[field.attribute] = text;
+        }
+        if (attributes.empty()) return;
+        const std::vector<uint8_t> rebuilt = smbios::BuildTableFromDmiId(attributes);
+        raw_ = smbios::MakeRawSmbiosData(smbios::kDmiIdTableVersion, rebuilt.data(), rebuilt.size());
+    }
+
+    std::string root_;
+    bool loaded_ = false;
+    std::vector<uint8_t> raw_;
+    uint32_t loadError_ = kFirmwareErrorFileNotFound;
+    uint32_t lastError_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FirmwareTable> CreateSysfsFirmwareTable(const std::string& rootDirectory) {
+    return std::make_unique<SysfsFirmwareTable>(rootDirectory);
+}
+
+std::unique_ptr<FirmwareTable> CreateFirmwareTable() { return CreateSysfsFirmwareTable("/"); }
+
+}  // namespace wexal::platform
