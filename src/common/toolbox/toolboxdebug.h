@@ -31,6 +31,31 @@ constexpr int32_t TBDOL_INFORMATION = 1;
 constexpr int32_t TBDOL_ERROR = 2;
 constexpr int32_t TBDOL_NONE = 3;
 
+// What the caller asks of the logger at start. The field order is the one
+// the callers' records have always had.
+struct TbdSettings {
+    int32_t iDefaultLevel;         // file and debugger threshold, TBDOL_*
+    bool bTbdctAllFunctions;       // start value of the TBDCT_ALL_FUNCTIONS switch
+    bool bTbdctAllMemory;          // start value of the TBDCT_ALL_MEMORY switch
+    bool bTbctInfo;                // start value of the TBCT_INFO switch
+    bool bTbctRead;                // start value of the TBCT_READ switch
+    int32_t iMaxLogSize;           // bytes; 0 or less means 100,000,000
+    uint32_t dwRootKey;            // kept for the record's layout; the logger never reads it
+    bool bMainModuleOnly;          // the banner shows the executable's version only
+    wchar_t szModuleName[260];     // module whose version the banner shows otherwise
+};
+
+// Starts the process-wide logger (after TbdSetPlatform). Returns 1 once the
+// log folder was found, whether or not the logger then runs; 0 when there is
+// no log folder, and then nothing is started.
+int32_t TbdStart(const wchar_t* logFileName, const wchar_t* loggerName, bool overwrite, const TbdSettings* settings,
+                 const void* module);
+// Writes the footer and closes the log. Call once, when no other thread traces.
+void TbdStop();
+
+// Traces a failed check of the logger itself; returns the condition.
+bool TbdAssert(bool condition, const char* expression, int32_t line);
+
 // Takes the arguments already wrapped; use TbdTrace.
 void TbdTraceArgs(int32_t traceClass, int32_t level, const wchar_t* format, const wexal::text::FormatArg* args,
                   size_t count);

@@ -1,0 +1,180 @@
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cwchar>
+
+#include "common/version.h"
+#include "platform/posix/log_ports_posix.h"
+#include "platform/posix/posix_text.h"
+
+namespace wexal::platform {
+namespace {
+
+std::string Environment(const char* name, bool* present) {
+    const char* value = std::getenv(name);
+    *present = value != nullptr;
+    return value ? std::string(value) : std::string();
+}
+
+// mkdir -p; true when the folder exists afterwards.
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    }
+    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    struct stat info {};
+    return errno == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class PosixNamedEvent : public NamedEvent {
+public:
+    PosixNamedEvent(sem_t* semaphore, std::string name) : semaphore_(semaphore), name_(std::move(name)) {}
+    ~PosixNamedEvent() override {
+        ::sem_close(semaphore_);
+        ::sem_unlink(name_.c_str());
+    }
+    // Lock-free in user space while nothing was posted: cheap enough for every trace call.
+    bool TryTake() override { return ::sem_trywait(semaphore_) == 0; }
+
+private:
+    sem_t* semaphore_;
+    std::string name_;
+};
+
+}  // namespace
+
+bool PosixKnownFolders::HasKnownFolders() { return true; }
+
+bool PosixKnownFolders::CommonAppData(std::wstring* folder) {
+    bool present = false;
+    const std::string configured = Environment("WEXAL_COMMON_APPDATA", &present);
+    if (present) {
+        if (configured.empty()) return false;
+        *folder = FromNativeBytes(configured);
+        return true;
+    }
+    if (::access("/var/log", W_OK) != 0) return false;
+    *folder = L"/var/log";
+    return true;
+}
+
+bool PosixKnownFolders::UserAppData(std::wstring* folder) {
+    bool present = false;
+    std::string base = Environment("XDG_STATE_HOME", &present);
+    if (base.empty() || base[0] != '/') {
+        const std::string home = Environment("HOME", &present);
+        if (home.empty()) return false;
+        base = home + "/.local/state";
+    }
+    // A fresh account may not have the state folder yet.
+    if (!MakeFolders(base)) return false;
+    *folder = FromNativeBytes(base);
+    return true;
+}
+
+std::unique_ptr<NamedEvent> PosixNamedEvents::Create(const std::wstring& name) {
+    std::string native = "/" + ToNativePath(name);
+    for (size_t i = 1; i < native.size(); ++i) {
+        if (native[i] == '/') native[i] = '_';
+    }
+    sem_t* semaphore = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0600, 0);
+    if (semaphore == SEM_FAILED && errno == EEXIST) {
+        // Left behind by a run that crashed: the name is ours now.
+        ::sem_unlink(native.c_str());
+        semaphore = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0600, 0);
+    }
+    if (semaphore == SEM_FAILED) return nullptr;
+    return std::make_unique<PosixNamedEvent>(semaphore, native);
+}
+
+void PosixDebugChannel::Write(std::wstring_view line) {
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.remove_suffix(1);
+    const std::string text = ToNativePath(std::wstring(line));
+    ::syslog(LOG_USER | LOG_DEBUG, "%s", text.c_str());
+}
+
+long PosixCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) {
+    size_t used = 0;
+    std::mbstate_t state{};
+    char encoded[MB_LEN_MAX];
+    for (size_t i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c > 0 && c < 0x80) {
+            // Every locale we run in keeps ASCII as it is.
+            if (used == capacity) return -1;
+            out[used++] = static_cast<char>(c);
+            continue;
+        }
+        size_t n = std::wcrtomb(encoded, c, &state);
+        if (n == static_cast<size_t>(-1)) {
+            encoded[0] = '?';
+            n = 1;
+            state = std::mbstate_t{};
+        }
+        if (capacity - used < n) return -1;
+        for (size_t k = 0; k < n; ++k) out[used++] = encoded[k];
+    }
+    return static_cast<long>(used);
+}
+
+bool PosixCodePage::FromAnsi(const char* text, std::wstring* out) {
+    if (text == nullptr) return false;
+    *out = FromNativeBytes(text);
+    return true;
+}
+
+bool PosixModules::ModulePath(const void* module, std::wstring* path) {
+    if (module != nullptr) {
+        link_map* map = nullptr;
+        if (::dlinfo(const_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || !map->l_name) {
+            return false;
+        }
+        *path = FromNativeBytes(map->l_name);
+        return true;
+    }
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return false;
+    *path = FromNativeBytes(std::string(buffer, static_cast<size_t>(n)));
+    return true;
+}
+
+bool PosixModules::ReadFileVersion(const std::wstring& path, FileVersion* version) {
+    std::wstring executable;
+    if (path.empty() || !ModulePath(nullptr, &executable) || path != executable) return false;
+    version->major = WEXAL_VERSION_MAJOR;
+    version->minor = WEXAL_VERSION_MINOR;
+    version->build = WEXAL_VERSION_PATCH;
+    version->revision = 0;
+    return true;
+}
+
+const void* PosixModules::Load(const std::wstring& name) {
+    if (name.empty()) return nullptr;
+    return ::dlopen(ToNativePath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void PosixModules::Unload(const void* module) {
+    if (module != nullptr) ::dlclose(const_cast<void*>(module));
+}
+
+LogPorts CreateLogPorts() {
+    LogPorts ports;
+    ports.storage = std::make_unique<PosixLogStorage>();
+    ports.folders = std::make_unique<PosixKnownFolders>();
+    ports.events = std::make_unique<PosixNamedEvents>();
+    ports.debug = std::make_unique<PosixDebugChannel>();
+    ports.codePage = std::make_unique<PosixCodePage>();
+    ports.modules = std::make_unique<PosixModules>();
+    return ports;
+}
+
+}  // namespace wexal::platform
