@@ -1,0 +1,101 @@
+#include "radio/ftm_sweep.h"
+
+#include <string>
+
+#include "common/text/format.h"
+#include "frontend/report_sink.h"
+#include "frontend/switch_table.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "radio/ftm_selections.h"
+#include "radio/signal_sampling.h"
+
+namespace wexal::radio {
+namespace {
+
+using text::FormatLine;
+
+constexpr int32_t kPowerModeFailed = 2;
+
+struct Combination {
+    uint8_t antenna;
+    uint8_t mode;
+    uint16_t band;
+    int32_t channel;
+    uint8_t bandwidth;
+};
+
+// One measurement block: heading, the level or verdict, and (XML) the close.
+void MeasureCombination(const Combination& c, frontend::ReportSink& sink, bool xml, bool timestamp,
+                        const std::wstring& threshold, CNetworkAccess& report) {
+    const int32_t antenna = c.antenna;
+    const int32_t mode = c.mode;
+    const int32_t band = c.band;
+    const int32_t bandwidth = c.bandwidth;
+    if (xml) {
+        sink.WriteLine(FormatLine(
+            L"\t<SingnalStrengthFTM Antenna=\"%d\" Mode=\"%d\" Band=\"%d\" Channel=\"%d\" Bandwidth=\"%d\">", antenna,
+            mode, band, c.channel, bandwidth));
+    } else {
+        sink.WriteLine(L"===== Signal strength FTM =====\r\n");
+        sink.WriteLine(FormatLine(L"  Antenna: %d Mode: %d Band: %d Channel: %d Bandwidth: %d\r\n", antenna, mode,
+                                  band, c.channel, bandwidth));
+    }
+    report.GetSignalStrengthFtm(sink, c.antenna, c.mode, c.band, c.channel, c.bandwidth, threshold, timestamp);
+    if (xml) sink.WriteLine(L"</SingnalStrengthFTM>\r\n");
+}
+
+// Measures every selected combination until a key is pressed. Each selection is rebuilt from its switch value on every pass of the loop
+// around it, so each loop sees exactly what its value selects.
+void MeasureAll(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
+                const std::wstring& threshold, CNetworkAccess& report, RadioPorts& ports) {
+    const AntennaSet antennas = SelectAntennas(switches.GetSwitchValue(L"-ant", 0));
+    for (uint8_t antenna : antennas) {
+        if (antenna == kNotSelected) continue;
+        const ModeSet modes = SelectModes(switches.GetSwitchValue(L"-mod", 0));
+        for (uint8_t mode : modes) {
+            if (mode == kNotSelected) continue;
+            const BandList bands = ParseBandList(switches.GetSwitchValue(L"-bnd", 0));
+            for (uint16_t band : bands) {
+                if (band == kBandListEnd) break;
+                const ChannelList channels = ParseChannelList(switches.GetSwitchValue(L"-cha", 0));
+                for (int32_t channel : channels) {
+                    if (channel == kChannelListEnd) break;
+                    const BandwidthSet bandwidths = SelectBandwidths(mode, switches.GetSwitchValue(L"-bw", 0));
+                    for (uint8_t bandwidth : bandwidths) {
+                        if (bandwidth == kNotSelected) continue;
+                        MeasureCombination({antenna, mode, band, channel, bandwidth}, sink, xml, timestamp,
+                                           threshold, report);
+                        if (ports.console.KeyPending()) return;
+                        ports.clock.Sleep(1000);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void RunFtmSweep(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
+                 const PowerModeSwitch& setPowerMode, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports) {
+    if (setPowerMode(kPowerModeFtm) == kPowerModeFailed) {
+        if (xml) {
+            // Closed here so that the report document stays well-formed.
+            sink.WriteLine(L"\t<SingnalStrengthFTM>\n\t\tFailed to set the device to FTM");
+            sink.WriteLine(L"</SingnalStrengthFTM>\r\n");
+        } else {
+            sink.WriteLine(L"====== SingnalStrengthFTM ======\n  Failed to set the device to FTM");
+        }
+    } else {
+        const std::wstring threshold =
+            switches.HasSwitch(L"-th") ? switches.GetSwitchValue(L"-th", 0) : std::wstring();
+        slot = MakeNetworkAccess(xml, ports);
+        MeasureAll(switches, sink, xml, timestamp, threshold, *slot, ports);
+    }
+    // Leaving FTM is due on every path: after a failed entry, a key press or
+    // the last measurement.
+    if (setPowerMode(kPowerModeOnline) == kPowerModeFailed) sink.WriteLine(L"  Failed to take the device out of FTM");
+}
+
+}  // namespace wexal::radio

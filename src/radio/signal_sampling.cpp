@@ -1,0 +1,35 @@
+#include "radio/signal_sampling.h"
+
+#include <string>
+
+#include "common/text/number.h"
+#include "frontend/report_sink.h"
+#include "frontend/switch_table.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace wexal::radio {
+
+std::unique_ptr<CNetworkAccess> MakeNetworkAccess(bool xml, RadioPorts& ports) {
+    if (xml) return std::make_unique<CNetworkAccessXml>(ports.modem, ports.clock);
+    return std::make_unique<CNetworkAccess>(ports.modem, ports.clock);
+}
+
+void RunSignalStrengthSampling(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml,
+                               bool timestamp, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports) {
+    slot = MakeNetworkAccess(xml, ports);
+
+    const std::wstring countText = switches.GetSwitchValue(L"-rs", 0);
+    int32_t count = countText.empty() ? 1 : text::WToI(countText);
+
+    sink.WriteLine(xml ? L"\t<SingnalStrengths>\r\n" : L"===== Signal strength =====\r\n");
+    while (count > 0) {
+        --count;
+        if (ports.console.KeyPending()) break;
+        slot->GetSignalStrength(sink, timestamp);
+        ports.clock.Sleep(1000);
+    }
+    if (xml) sink.WriteLine(L"\n\t</SingnalStrengths>\r\n");
+}
+
+}  // namespace wexal::radio

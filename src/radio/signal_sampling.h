@@ -1,0 +1,27 @@
+// The "-rs" sampling loop: one signal-strength sample a second, for the
+// number of seconds asked, until a key is pressed.
+#pragma once
+
+#include <memory>
+
+#include "radio/network_access.h"
+#include "radio/radio_ports.h"
+
+namespace wexal::frontend {
+class ReportSink;
+class SwitchTable;
+}  // namespace wexal::frontend
+
+namespace wexal::radio {
+
+// Creates the report object of the form `xml` asks for into `slot`, which
+// the caller keeps until its shut-down, and writes the header, the samples
+// and (XML) the closing line. The key test does not consume the key, so a
+// key that ends the sampling also ends every later loop of the run.
+void RunSignalStrengthSampling(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml,
+                               bool timestamp, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports);
+
+// The report object of the form `xml` asks for.
+std::unique_ptr<CNetworkAccess> MakeNetworkAccess(bool xml, RadioPorts& ports);
+
+}  // namespace wexal::radio
