@@ -1,0 +1,72 @@
+// Helpers for the SMBIOS tests: a recorder for trace lines and a small
+// builder for structure tables written byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "smbios/raw_smbios.h"
+#include "smbios/smbios_trace.h"
+
+namespace wexal::smbios::testing {
+
+struct TraceLine {
+    int32_t traceClass;
+    int32_t level;
+    std::wstring text;
+};
+
+class TraceRecorder : public TraceOutput {
+public:
+    void Write(int32_t traceClass, int32_t level, const wchar_t* format, const text::FormatArg* args,
+               size_t count) override {
+        lines.push_back({traceClass, level, text::FormatToString(format, args, count)});
+    }
+    std::vector<std::wstring> Texts() const {
+        std::vector<std::wstring> texts;
+        for (const TraceLine& line : lines) texts.push_back(line.text);
+        return texts;
+    }
+    std::vector<TraceLine> lines;
+};
+
+// One structure: type, handle, the formatted bytes after the 4-byte header,
+// then its strings. The length byte is 4 + formatted.size().
+inline std::vector<uint8_t> Structure(uint8_t type, uint16_t handle, const std::vector<uint8_t>& formatted,
+                                      const std::vector<std::string>& strings = {}) {
+    std::vector<uint8_t> bytes{type, static_cast<uint8_t>(4 + formatted.size()), static_cast<uint8_t>(handle),
+                               static_cast<uint8_t>(handle >> 8)};
+    bytes.insert(bytes.end(), formatted.begin(), formatted.end());
+    for (const std::string& s : strings) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+    }
+    if (strings.empty()) bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+inline std::vector<uint8_t> EndOfTable(uint16_t handle) { return Structure(127, handle, {}); }
+
+inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+inline std::vector<uint8_t> Raw(const std::vector<uint8_t>& table, SmbiosVersion version = {3, 2, 0}) {
+    return MakeRawSmbiosData(version, table.data(), table.size());
+}
+
+// Formatted bytes (after the header) of a structure `length` bytes long,
+// zero but for the given offset -> value pairs (offsets count from the
+// structure's first byte, as the SMBIOS tables give them).
+inline std::vector<uint8_t> Fields(uint8_t length, std::initializer_list<std::pair<uint8_t, uint8_t>> values) {
+    std::vector<uint8_t> bytes(length - 4u, 0);
+    for (const auto& [offset, value] : values) bytes.at(offset - 4u) = value;
+    return bytes;
+}
+
+}  // namespace wexal::smbios::testing
