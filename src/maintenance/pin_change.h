@@ -1,0 +1,24 @@
+// "-chp": changes the SIM's PIN1 through the modem library.
+#pragma once
+
+#include <cstdint>
+
+namespace wexal::frontend {
+class SwitchTable;
+}
+namespace wexal::modem {
+class ModemApi;
+}
+namespace wexal::platform {
+class Console;
+}
+
+namespace wexal::maintenance {
+
+// Reads current, new and verify PIN (values 0, 1, 2 of "-chp"), sends the
+// change when new and verify PIN match, and prints one message line on the
+// console. Returns 1 when the PIN was changed, 2 otherwise; the run goes on
+// either way. No PIN is ever traced or printed.
+int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console);
+
+}  // namespace wexal::maintenance
