@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "smbios/raw_smbios.h"
 #include "smbios/smbios_trace.h"
+#include "smbios/vel_smbios.h"
 
 namespace wexal::smbios::testing {
 
@@ -67,6 +69,39 @@ inline std::vector<uint8_t> Fields(uint8_t length, std::initializer_list<std::pa
     std::vector<uint8_t> bytes(length - 4u, 0);
     for (const auto& [offset, value] : values) bytes.at(offset - 4u) = value;
     return bytes;
+}
+
+// A small sample machine: BIOS, system, baseboard and enclosure structures.
+inline std::vector<uint8_t> BiosStructure(uint8_t major = 0x02, uint8_t minor = 0x11) {
+    return Structure(0, 0x0000, Fields(0x18, {{0x04, 1}, {0x05, 2}, {0x08, 3}, {0x14, major}, {0x15, minor}}),
+                     {"Velmaro BIOS Co.", "V1.02", "01/02/2024"});
+}
+inline std::vector<uint8_t> SystemStructure(uint8_t skuString = 3) {
+    return Structure(1, 0x0001, Fields(0x1B, {{0x04, 1}, {0x05, 2}, {0x19, skuString}, {0x1A, 4}}),
+                     {"Contoso", "Book 14", "SKU-77", "Book"});
+}
+inline std::vector<uint8_t> BaseboardStructure() {
+    return Structure(2, 0x0002, Fields(0x08, {{0x04, 1}, {0x05, 2}}), {"Contoso Boards", "MB-14"});
+}
+inline std::vector<uint8_t> EnclosureStructure(uint8_t type = 0x8A) {
+    return Structure(3, 0x0003, Fields(0x09, {{0x05, type}}), {});
+}
+inline std::vector<uint8_t> FullTable() {
+    return Concat({BiosStructure(), SystemStructure(), BaseboardStructure(), EnclosureStructure(), EndOfTable(4)});
+}
+
+using QuestionFn = bool (CVelSmbios::*)(wchar_t* text, uint32_t* length);
+
+// The report's way of asking: a size query, then a buffer of length + 1.
+// Nothing when either call fails.
+inline std::optional<std::wstring> AskBoth(CVelSmbios& reader, QuestionFn question) {
+    uint32_t length = 0;
+    if (!(reader.*question)(nullptr, &length)) return std::nullopt;
+    std::wstring text(length + 1, L'\0');
+    length += 1;
+    if (!(reader.*question)(text.data(), &length)) return std::nullopt;
+    text.resize(length);
+    return text;
 }
 
 }  // namespace wexal::smbios::testing

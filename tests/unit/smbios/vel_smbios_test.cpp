@@ -21,26 +21,13 @@ using testing::Fields;
 using testing::Raw;
 using testing::Structure;
 using testing::TraceRecorder;
+using testing::BiosStructure;
+using testing::SystemStructure;
+using testing::BaseboardStructure;
+using testing::EnclosureStructure;
+using testing::FullTable;
 
-std::vector<uint8_t> BiosStructure(uint8_t major = 0x02, uint8_t minor = 0x11) {
-    return Structure(0, 0x0000, Fields(0x18, {{0x04, 1}, {0x05, 2}, {0x08, 3}, {0x14, major}, {0x15, minor}}),
-                     {"Velmaro BIOS Co.", "V1.02", "01/02/2024"});
-}
-std::vector<uint8_t> SystemStructure(uint8_t skuString = 3) {
-    return Structure(1, 0x0001, Fields(0x1B, {{0x04, 1}, {0x05, 2}, {0x19, skuString}, {0x1A, 4}}),
-                     {"Contoso", "Book 14", "SKU-77", "Book"});
-}
-std::vector<uint8_t> BaseboardStructure() {
-    return Structure(2, 0x0002, Fields(0x08, {{0x04, 1}, {0x05, 2}}), {"Contoso Boards", "MB-14"});
-}
-std::vector<uint8_t> EnclosureStructure(uint8_t type = 0x8A) {
-    return Structure(3, 0x0003, Fields(0x09, {{0x05, type}}), {});
-}
-std::vector<uint8_t> FullTable() {
-    return Concat({BiosStructure(), SystemStructure(), BaseboardStructure(), EnclosureStructure(), EndOfTable(4)});
-}
-
-using QuestionFn = bool (CVelSmbios::*)(wchar_t*, uint32_t*);
+using testing::QuestionFn;
 
 // Both calls of the size protocol; the text when both succeed.
 struct Answer {
