@@ -44,11 +44,15 @@ public:
         RemoveTestKeys();
     }
     ~RegistryUnderTest() {
+#ifndef _WIN32
         if (!folder_.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(folder_, ignored);
             ::unsetenv("WEXAL_REGISTRY_DIR");
-        } else if (registry_ && !dynamic_cast<fakes::MemoryRegistry*>(registry_.get())) {
+            return;
+        }
+#endif
+        if (registry_ && !dynamic_cast<fakes::MemoryRegistry*>(registry_.get())) {
             RemoveTestKeys();
         }
     }

@@ -243,7 +243,9 @@ TEST(ParseCompositionNumber, AcceptsWhatTheDecimalConversionReads) {
         SCOPED_TRACE(c.text);
         int32_t number = 12345;
         EXPECT_EQ(ParseCompositionNumber(c.text, &number), c.parsed);
-        if (c.parsed) EXPECT_EQ(number, c.number);
+        if (c.parsed) {
+            EXPECT_EQ(number, c.number);
+        }
     }
     EXPECT_NE(UsbCompositionValueError(L"abc").find(L"\"abc\""), std::wstring::npos);
 }
