@@ -16,7 +16,10 @@
 // WIRE(smbios): includes
 // WIRE(reports): includes
 // WIRE(radio): includes
-// WIRE(maintenance): includes
+#include "maintenance/crash_dumps.h"
+#include "maintenance/pin_change.h"
+#include "maintenance/usb_composition.h"
+#include "platform/registry.h"
 
 namespace wexal::frontend {
 namespace {
@@ -87,7 +90,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     }
 
     if (switches_.HasSwitch(L"-chp")) {
-        // WIRE(maintenance): PIN change
+        maintenance::ChangeSimPin(switches_, ports_.modem, ports_.console);
     }
 
     if (switches_.HasSwitch(L"-i:") && !ReadInputFile()) return;
@@ -95,11 +98,24 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     if (switches_.HasSwitch(L"-gcd:")) {
         const std::wstring folder = switches_.GetSwitchValue(L"-gcd:", 0);
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Crash dumps output folder name: %s", folder);
-        // WIRE(maintenance): crash dumps
+        maintenance::SaveCrashDumps(folder, ports_.modem, ports_.console, ports_.files);
         return;
     }
     if (switches_.HasSwitch(L"-usbcomp:")) {
-        // WIRE(maintenance): USB composition
+        const std::wstring value = switches_.GetSwitchValue(L"-usbcomp:", 0);
+        int32_t composition = 0;
+        if (!maintenance::ParseCompositionNumber(value, &composition)) {
+            sink_.WriteConsoleLine(maintenance::UsbCompositionValueError(value));
+            return;
+        }
+        std::unique_ptr<platform::Registry> ownRegistry;
+        platform::Registry* registry = ports_.registry;
+        if (!registry) {
+            ownRegistry = platform::CreateRegistry();
+            registry = ownRegistry.get();
+        }
+        maintenance::MaintenancePorts maintenancePorts{ports_.modem, ports_.console, *registry};
+        maintenance::SetUsbComposition(composition, maintenancePorts);
         return;
     }
 
