@@ -141,6 +141,8 @@ void OpenLogFile(const wchar_t* logFilePath, bool overwrite) {
     ReadScrambleSwitch();
     if (!file) {
         state.btbdInitialized = false;
+        // The stop will not run for a logger that is off: release the event now.
+        state.hAlterEvent.reset();
         return;
     }
     state.hOutputFile = std::move(file);

@@ -1,0 +1,263 @@
+// Doubles and a fixture for the logger's tests: the logger runs for real on
+// a temporary folder, with a controllable clock, a captured debugger channel,
+// an in-memory registry and a code page that shows unmappable characters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/toolbox/tbd_platform.h"
+#include "common/toolbox/tbd_state.h"
+#include "common/toolbox/toolboxdebug.h"
+#include "fakes/memory_registry.h"
+#include "platform/registry_value.h"
+
+namespace tbdtest {
+
+using wexal::platform::LocalTime;
+using wexal::platform::RegistryRoot;
+
+// Local time starts at `start` and moves `stepMs` on every reading, so file
+// name stamps differ when a test needs them to. Thread IDs are small and
+// distinct per thread.
+class LoggerClock : public wexal::platform::Clock {
+public:
+    void Sleep(uint32_t milliseconds) override { ticks += milliseconds; }
+    int64_t Now() override { return 0; }
+    bool ToLocalTime(int64_t, LocalTime* out) override {
+        *out = start;
+        return true;
+    }
+    bool LocalNow(LocalTime* out) override {
+        if (!localTimeWorks) return false;
+        int64_t ms = start.millisecond + offsetMs.fetch_add(stepMs);
+        *out = start;
+        out->millisecond = static_cast<int>(ms % 1000);
+        int64_t seconds = start.second + ms / 1000;
+        out->second = static_cast<int>(seconds % 60);
+        int64_t minutes = start.minute + seconds / 60;
+        out->minute = static_cast<int>(minutes % 60);
+        out->hour = static_cast<int>((start.hour + minutes / 60) % 24);
+        return true;
+    }
+    uint64_t TickCount64() override { return ticks.load(); }
+    bool PerformanceCounter(int64_t* value) override {
+        *value = counter.load();
+        return counterWorks;
+    }
+    int64_t PerformanceFrequency() override { return 1000000; }
+    uint32_t CurrentThreadId() override {
+        thread_local uint32_t id = 0;
+        if (id == 0) id = nextThreadId.fetch_add(1);
+        return fixedThreadId ? fixedThreadId : id;
+    }
+    uint32_t CurrentProcessId() override { return 4321; }
+
+    LocalTime start{2025, 7, 4, 9, 5, 3, 7};
+    std::atomic<int64_t> offsetMs{0};
+    int64_t stepMs = 0;
+    std::atomic<uint64_t> ticks{0x1234};
+    std::atomic<int64_t> counter{12345678};
+    uint32_t fixedThreadId = 0x00abcdef;
+    std::atomic<uint32_t> nextThreadId{0x100};
+    bool localTimeWorks = true;
+    bool counterWorks = true;
+};
+
+class CapturingDebugChannel : public wexal::platform::DebugChannel {
+public:
+    void Write(std::wstring_view line) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.emplace_back(line);
+    }
+    std::vector<std::wstring> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::wstring> lines_;
+};
+
+class FolderChoice : public wexal::platform::KnownFolders {
+public:
+    bool HasKnownFolders() override { return known; }
+    bool CommonAppData(std::wstring* folder) override {
+        *folder = common;
+        return !common.empty();
+    }
+    bool UserAppData(std::wstring* folder) override {
+        *folder = user;
+        return !user.empty();
+    }
+    bool known = true;
+    std::wstring common;
+    std::wstring user;
+};
+
+class SignalledEvents : public wexal::platform::NamedEvents {
+public:
+    class Event : public wexal::platform::NamedEvent {
+    public:
+        explicit Event(std::atomic<int>* signals) : signals_(signals) {}
+        bool TryTake() override {
+            int current = signals_->load();
+            while (current > 0) {
+                if (signals_->compare_exchange_weak(current, current - 1)) return true;
+            }
+            return false;
+        }
+
+    private:
+        std::atomic<int>* signals_;
+    };
+    std::unique_ptr<wexal::platform::NamedEvent> Create(const std::wstring& name) override {
+        names.push_back(name);
+        if (refuse) return nullptr;
+        return std::make_unique<Event>(&signals);
+    }
+    std::vector<std::wstring> names;
+    std::atomic<int> signals{0};
+    bool refuse = false;
+};
+
+// Latin-1 as the ANSI code page: characters above 255 have no mapping.
+class LatinCodePage : public wexal::platform::CodePage {
+public:
+    long ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) override {
+        if (fail || length > capacity) return -1;
+        for (size_t i = 0; i < length; ++i) {
+            out[i] = static_cast<uint32_t>(text[i]) < 256 ? static_cast<char>(text[i]) : '?';
+        }
+        return static_cast<long>(length);
+    }
+    bool FromAnsi(const char* text, std::wstring* out) override {
+        out->clear();
+        for (const char* p = text; *p; ++p) out->push_back(static_cast<unsigned char>(*p));
+        return true;
+    }
+    std::atomic<bool> fail{false};
+};
+
+class KnownModules : public wexal::platform::Modules {
+public:
+    bool ModulePath(const void* module, std::wstring* path) override {
+        if (module == nullptr) {
+            *path = executable;
+            return !executable.empty();
+        }
+        *path = *static_cast<const std::wstring*>(module);
+        return true;
+    }
+    bool ReadFileVersion(const std::wstring& path, wexal::platform::FileVersion* version) override {
+        auto found = versions.find(path);
+        if (found == versions.end()) return false;
+        *version = found->second;
+        return true;
+    }
+    const void* Load(const std::wstring& name) override {
+        loadAttempts.push_back(name);
+        for (const auto& module : loadable) {
+            if (module == name) return &module;
+        }
+        return nullptr;
+    }
+    void Unload(const void*) override { ++unloads; }
+
+    std::wstring executable = L"/opt/wexal/wexal";
+    std::map<std::wstring, wexal::platform::FileVersion> versions{{L"/opt/wexal/wexal", {1, 2, 3, 4}}};
+    std::vector<std::wstring> loadable;
+    std::vector<std::wstring> loadAttempts;
+    int unloads = 0;
+};
+
+// The real storage, with creation times a test may set by file name: the
+// archive is trimmed by creation time, which a test cannot set on disk.
+class StampedStorage : public wexal::platform::LogStorage {
+public:
+    explicit StampedStorage(wexal::platform::LogStorage& real) : real_(real) {}
+    wchar_t Separator() const override { return real_.Separator(); }
+    bool IsAbsolute(const std::wstring& path) const override { return real_.IsAbsolute(path); }
+    wexal::platform::FolderResult CreateFolder(const std::wstring& path) override { return real_.CreateFolder(path); }
+    bool RemoveFolder(const std::wstring& path) override { return real_.RemoveFolder(path); }
+    std::vector<wexal::platform::LogFolderEntry> List(const std::wstring& folder,
+                                                      const std::wstring& prefix) override {
+        auto entries = real_.List(folder, prefix);
+        for (auto& entry : entries) {
+            auto found = created.find(entry.name);
+            if (found == created.end()) continue;
+            entry.creationOrder = found->second.first;
+            entry.creationLocal = found->second.second;
+        }
+        return entries;
+    }
+    bool Rename(const std::wstring& from, const std::wstring& to) override { return real_.Rename(from, to); }
+    bool Copy(const std::wstring& from, const std::wstring& to) override { return !failCopies && real_.Copy(from, to); }
+    bool Delete(const std::wstring& path) override { return real_.Delete(path); }
+    std::unique_ptr<wexal::platform::LogFile> Open(const std::wstring& path, bool truncate) override {
+        if (failOpen) return nullptr;
+        return real_.Open(path, truncate);
+    }
+
+    std::map<std::wstring, std::pair<int64_t, LocalTime>> created;
+    std::atomic<bool> failCopies{false};
+    bool failOpen = false;
+
+private:
+    wexal::platform::LogStorage& real_;
+};
+
+// The settings record the tool itself passes.
+TbdSettings ToolSettings();
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts like the tool: "WEXAL.txt", "WEXAL", overwrite, the tool's record.
+    int32_t StartTool();
+    std::wstring LogFolder() const;  // .../Velmaro/Logs
+    std::wstring ArchiveFolder() const;
+    std::wstring Path(const std::wstring& folder, const std::wstring& name) const;
+    std::wstring CurrentLogPath() const { return TbdGetState().szLogFilePath; }
+    static std::string ReadBytes(const std::wstring& path);
+    void WriteBytes(const std::wstring& path, const std::string& bytes) const;
+    // Names in a folder, sorted.
+    std::vector<std::wstring> Names(const std::wstring& folder) const;
+    // The debugger lines, each without its time, thread and level columns.
+    std::vector<std::wstring> DebugTexts();
+    void SetNumber(RegistryRoot root, const std::wstring& key, const std::wstring& name, uint32_t value) {
+        registry->SetDword(root, key, name, value);
+    }
+    void SetWord(RegistryRoot root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+        registry->SetString(root, key, name, value);
+    }
+
+    static constexpr const wchar_t* kGeneral = L"Software\\ToolBoxDebug";
+    static constexpr const wchar_t* kPerLogger = L"Software\\ToolBoxDebug\\WEXAL";
+
+    std::filesystem::path root;
+    LoggerClock clock;
+    CapturingDebugChannel debug;
+    FolderChoice folders;
+    SignalledEvents events;
+    LatinCodePage codePage;
+    KnownModules modules;
+    std::unique_ptr<wexal::fakes::MemoryRegistry> registry;
+    wexal::platform::LogPorts realPorts;
+    std::unique_ptr<StampedStorage> storage;
+};
+
+// Strips "Mon-dd hh:mm:ss.mmm seconds thread" and the level prefix of a line.
+std::wstring TextOf(const std::wstring& line);
+std::wstring Widen(const std::string& bytes);
+
+}  // namespace tbdtest
