@@ -9,7 +9,7 @@
 // WIRE(logger): main includes
 // WIRE(smbios): main includes
 // WIRE(reports): main includes
-// WIRE(maintenance): main includes
+#include "platform/registry.h"
 
 #ifdef _WIN32
 #include "platform/win32/win32_ports.h"
@@ -35,7 +35,8 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
     // WIRE(logger): main ports
     // WIRE(smbios): main ports
     // WIRE(reports): main ports
-    // WIRE(maintenance): main ports
+    std::unique_ptr<wexal::platform::Registry> registry = wexal::platform::CreateRegistry();
+    ports.registry = registry.get();
     return wexal::frontend::RunWexal(argc, argv, ports);
 }
 

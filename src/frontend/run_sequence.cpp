@@ -19,7 +19,6 @@
 #include "maintenance/crash_dumps.h"
 #include "maintenance/pin_change.h"
 #include "maintenance/usb_composition.h"
-#include "platform/registry.h"
 
 namespace wexal::frontend {
 namespace {
@@ -108,13 +107,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
             sink_.WriteConsoleLine(maintenance::UsbCompositionValueError(value));
             return;
         }
-        std::unique_ptr<platform::Registry> ownRegistry;
-        platform::Registry* registry = ports_.registry;
-        if (!registry) {
-            ownRegistry = platform::CreateRegistry();
-            registry = ownRegistry.get();
-        }
-        maintenance::MaintenancePorts maintenancePorts{ports_.modem, ports_.console, *registry};
+        maintenance::MaintenancePorts maintenancePorts{ports_.modem, ports_.console, *ports_.registry};
         maintenance::SetUsbComposition(composition, maintenancePorts);
         return;
     }
