@@ -1,0 +1,123 @@
+// The built simulator loaded through the tool's own loader: every operation
+// must resolve (by ordinal on Windows, by name on Linux) and reach the
+// scenario and the journal named by the environment.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "modem/modem_library.h"
+
+namespace wexal::sim {
+namespace {
+
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::string LibraryFile() {
+    std::string file = WEXAL_SIM_LIBRARY_FILE;
+#ifdef _WIN32
+    // Built on the Linux side: under wine the root of that file system is Z:.
+    if (!file.empty() && file[0] == '/') file = "Z:" + file;
+#endif
+    return file;
+}
+
+std::vector<std::string> ReadLines(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(SimLibraryTest, EveryOperationResolvesAndAnswersFromTheScenario) {
+    // Unique names: the Linux and the Windows build may run this at once.
+    const std::string stem = ::testing::TempDir() + "wexal_sim_library_test_" + std::to_string(std::random_device{}());
+    const std::string scenarioFile = stem + ".scenario";
+    const std::string journalFile = stem + ".journal";
+    {
+        std::ofstream scenario(scenarioFile, std::ios::binary);
+        scenario << "# the library test\nGetModelID.model = \"LIB-TEST\"\nGetModelID.bogus = 1\n"
+                    "GetPower.result = 8\nVelNasGetRssiFtm.rssi[0,3,2,850,4] = -655\n";
+    }
+    std::remove(journalFile.c_str());
+    SetEnvironment("WEXAL_SIM_SCENARIO", scenarioFile);
+    SetEnvironment("WEXAL_SIM_JOURNAL", journalFile);
+
+    modem::ModemLibrary library(LibraryFile());
+    char model[modem::kStringBufferSize] = {};
+    uint32_t mode = 0, rssi = 0;
+    EXPECT_EQ(library.GetModelID(sizeof model, model), 0u);
+    EXPECT_STREQ(model, "LIB-TEST");
+    EXPECT_EQ(library.GetPower(&mode), 8u);
+    EXPECT_EQ(library.VelNasGetRssiFtm(0, 3, 2, 850, 4, &rssi), 0u);
+    EXPECT_EQ(static_cast<int32_t>(rssi), -655);
+
+    // The rest once each, with the buffers the tool would pass.
+    uint8_t count = 3, flag = 0, byte1 = 255, byte2 = 255;
+    uint8_t entries[modem::kDeviceListEntries * modem::kDeviceEntrySize] = {};
+    uint8_t composition[modem::kCompositionRecordSize] = {};
+    uint8_t table[modem::kAntennaSelectionTableSize] = {};
+    std::vector<uint8_t> crash(modem::kCrashRecordCount * modem::kCrashRecordSize);
+    char a[modem::kStringBufferSize] = {}, b[modem::kStringBufferSize] = {}, c[modem::kStringBufferSize] = {};
+    uint32_t u[5] = {};
+    int8_t s8[5] = {};
+    int32_t s32[8] = {};
+    const std::vector<std::function<uint32_t()>> calls = {
+        [&] { return library.QCWWAN2kEnumerateDevices(&count, entries); },
+        [&] { return library.QCWWAN2kConnect("path", "key"); },
+        [&] { return library.VelWWANConnect(0xFFFFFFFF, &u[0]); },
+        [&] { return library.QCWWANGetConnectedDeviceID(16, a); },
+        [&] { return library.GetSerialNumbers(255, a, 255, b, 255, c); },
+        [&] { return library.UIMGetICCID(255, a); },
+        [&] { return library.GetManufacturer(255, a); },
+        [&] { return library.GetHardwareRevision(255, a); },
+        [&] { return library.GetVoiceNumber(255, a, 255, b); },
+        [&] { return library.GetFirmwareRevisions(255, a, 255, b, 255, c); },
+        [&] { return library.GetCompositionInfo(composition); },
+        [&] { return library.GetFirmwareInfo(&u[0], &u[1], &u[2], &u[3], &u[4]); },
+        [&] { return library.SetPower(0); },
+        [&] {
+            return library.VelGetSignalStrengthInfo(&s8[0], &s32[0], &s8[1], &s32[1], &s32[2], &s32[3], &s8[2],
+                                                    &s8[3], &s32[4], &s8[4], &s8[0], &s32[5], &s32[6]);
+        },
+        [&] { return library.VelNasGetAntennaSelection(table, 255); },
+        [&] { return library.VelNasSetAntennaSelection(table, &byte1, &byte2); },
+        [&] { return library.SarAccessBegin(); },
+        [&] { return library.GetSarBackoff(0, 1, 1, 0, 1, &u[0]); },
+        [&] { return library.SetSarBackoff(0, 1, 1, 0, 1, 10); },
+        [&] { return library.SarAccessEnd(); },
+        [&] { return library.VelUIMChangePin(nullptr, nullptr, nullptr); },
+        [&] { return library.UIMChangePin(1, "1234", "5678", &u[0], &u[1]); },
+        [&] { return library.VelSetUsbCompExt(6); },
+        [&] { return library.VelGetCrashInfo(&flag, &u[0], crash.data(), &byte1); },
+        [&] { return library.ResetDevice(); },
+        [&] { return library.QCWWANDisconnect(); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_NE(calls[i](), modem::kOperationUnavailable) << "operation " << i << " of the list did not resolve";
+    }
+
+    std::vector<std::string> lines = ReadLines(journalFile);
+    ASSERT_EQ(lines.size(), 3 + calls.size());
+    EXPECT_EQ(lines[0], "GetModelID size=255 buffer=zero -> 0");
+    EXPECT_EQ(lines[1], "GetPower mode=0 -> 8");
+    EXPECT_EQ(lines[4], "QCWWAN2kConnect path=\"path\" key=\"key\" -> 0");
+    EXPECT_EQ(lines.back(), "QCWWANDisconnect -> 0");
+    std::remove(scenarioFile.c_str());
+    std::remove(journalFile.c_str());
+}
+
+}  // namespace
+}  // namespace wexal::sim
