@@ -6,28 +6,12 @@
 #include "frontend/report_sink.h"
 #include "frontend/timestamp.h"
 #include "modem/modem_api.h"
+#include "radio/signal_strength_info.h"
 
 namespace wexal::radio {
 namespace {
 
 using text::FormatLine;
-
-// The thirteen values of one signal-quality read, in the library's order.
-struct SignalStrengthInfo {
-    int8_t cdmaRssi = 0;
-    int32_t cdmaEcio = 0;
-    int8_t hdrRssi = 0;
-    int32_t hdrEcio = 0;
-    int32_t hdrSinr = 0;
-    int32_t hdrIo = 0;
-    int8_t gsmRssi = 0;
-    int8_t wcdmaRssi = 0;
-    int32_t wcdmaEcio = 0;
-    int8_t lteRssi = 0;
-    int8_t lteRsrq = 0;
-    int32_t lteRsrp = 0;  // only the low 16 bits carry the value
-    int32_t lteSnr = 0;   // only the low 16 bits carry the value
-};
 
 int32_t Low16Signed(uint32_t slot) { return static_cast<int16_t>(static_cast<uint16_t>(slot & 0xFFFFu)); }
 

@@ -1,0 +1,33 @@
+// What every radio test stands on: a strict modem double, the console and
+// clock doubles, a report sink and the ports bundle over them.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <vector>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_console.h"
+#include "fakes/mock_modem.h"
+#include "frontend/report_sink.h"
+#include "frontend/switch_table.h"
+#include "radio/radio_ports.h"
+
+namespace wexal::radio::testing {
+
+// A switch table from tokens as they would stand on the command line.
+inline frontend::SwitchTable Switches(std::vector<std::wstring> tokens) {
+    frontend::SwitchTable table;
+    table.ParseSwitchTokens(tokens);
+    return table;
+}
+
+struct RadioTestBench {
+    ::testing::StrictMock<fakes::MockModem> modem;
+    fakes::FakeConsole console;
+    fakes::FakeClock clock;
+    frontend::ReportSink sink{console};
+    RadioPorts ports{modem, console, clock};
+};
+
+}  // namespace wexal::radio::testing
