@@ -65,6 +65,21 @@ struct PrefixCleanup {
     }
 } g_prefixCleanup;
 
+// Adds each "NAME=value" entry, replacing an earlier entry of that name.
+void Merge(std::vector<std::string>& env, const std::vector<std::string>& extra) {
+    for (const std::string& entry : extra) {
+        const std::string prefix = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (std::string& existing : env) {
+            if (existing.compare(0, prefix.size(), prefix) == 0) {
+                existing = entry;
+                replaced = true;
+            }
+        }
+        if (!replaced) env.push_back(entry);
+    }
+}
+
 }  // namespace
 
 ToolEnvironment::ToolEnvironment() {
@@ -106,7 +121,7 @@ ToolRun ToolEnvironment::Run(const std::vector<std::string>& args) const {
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = BaseEnvironment();
     env.push_back(std::string("WEXAL_MODEM_LIBRARY=") + WEXAL_SIM_LIBRARY_PATH);
-    env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    Merge(env, extraEnvironment_);
     return Spawn(argv, env);
 }
 
@@ -129,7 +144,7 @@ ToolRun ToolEnvironment::RunWindows(const std::vector<std::string>& args) const 
     env.push_back("WINEPREFIX=" + SharedWinePrefix());
     env.push_back("WINEDEBUG=-all");
     env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
-    env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    Merge(env, extraEnvironment_);
     return Spawn(argv, env);
 }
 
