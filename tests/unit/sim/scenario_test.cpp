@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,23 @@ TEST(ScenarioTest, ByteOrderMarkAndCrLfLineEndsAreAccepted) {
     Scenario scenario = ParseClean("\xEF\xBB\xBFGetModelID.model = \"EM7411\"\r\nGetPower.mode = 2\r\n");
     EXPECT_EQ(scenario.Find("GetModelID", "model", 1)->text, "EM7411");
     EXPECT_EQ(NumberAt(scenario, "GetPower", "mode", 1), 2);
+}
+
+// The examples shipped for station-script authors must stay valid.
+TEST(ScenarioTest, ShippedExampleScenariosParseWithoutErrors) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(WEXAL_SIM_SCENARIOS_DIR)) {
+        if (entry.path().extension() != ".scenario") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> errors;
+        Scenario::Parse(text.str(), &errors);
+        EXPECT_TRUE(errors.empty()) << entry.path().filename().string() << ": " << errors.front();
+        ++files;
+    }
+    EXPECT_GT(files, 0) << "no example scenarios found in " << WEXAL_SIM_SCENARIOS_DIR;
 }
 
 }  // namespace
