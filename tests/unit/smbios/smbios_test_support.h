@@ -2,6 +2,7 @@
 // builder for structure tables written byte by byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -38,9 +39,12 @@ public:
 // then its strings. The length byte is 4 + formatted.size().
 inline std::vector<uint8_t> Structure(uint8_t type, uint16_t handle, const std::vector<uint8_t>& formatted,
                                       const std::vector<std::string>& strings = {}) {
-    std::vector<uint8_t> bytes{type, static_cast<uint8_t>(4 + formatted.size()), static_cast<uint8_t>(handle),
-                               static_cast<uint8_t>(handle >> 8)};
-    bytes.insert(bytes.end(), formatted.begin(), formatted.end());
+    std::vector<uint8_t> bytes(4 + formatted.size());
+    bytes[0] = type;
+    bytes[1] = static_cast<uint8_t>(bytes.size());
+    bytes[2] = static_cast<uint8_t>(handle);
+    bytes[3] = static_cast<uint8_t>(handle >> 8);
+    std::copy(formatted.begin(), formatted.end(), bytes.begin() + 4);
     for (const std::string& s : strings) {
         bytes.insert(bytes.end(), s.begin(), s.end());
         bytes.push_back(0);
