@@ -3,6 +3,7 @@
 // power-mode switch the FTM sweep uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,11 +15,15 @@ class ModemApi;
 }
 namespace wexal::platform {
 class Clock;
+class CodePage;
 class HostIdentity;
+class HostObject;
 class UsbHost;
 }  // namespace wexal::platform
 
 namespace wexal::reports {
+
+struct ModemString;
 
 // The ports the device report reads from.
 struct DeviceReportPorts {
@@ -26,6 +31,9 @@ struct DeviceReportPorts {
     platform::Clock& clock;
     platform::HostIdentity& host;
     platform::UsbHost& usb;
+    // The 8-bit code page of the modem's firmware strings; without one,
+    // each byte is read as the character of the same value.
+    platform::CodePage* codePage = nullptr;
 };
 
 class CDeviceConfig {
@@ -43,8 +51,23 @@ public:
     // it did not get there.
     int32_t SetPowerMode(int32_t mode);
 
+    // Fills both buffers (capacities in characters, terminator included)
+    // from the host's computer-system object; "Not set" where a value cannot
+    // be had. Always 1.
+    int32_t QueryManufacturerAndModel(wchar_t* manufacturer, size_t manufacturerCapacity, wchar_t* model,
+                                      size_t modelCapacity);
+    // One property as text: "Not set" when it is missing, empty or null,
+    // "Unknown" when it is a list.
+    std::wstring ReadWmiProperty(platform::HostObject& object, const wchar_t* propertyName);
+
 protected:
     const DeviceReportPorts ports_;
+
+private:
+    // Text form only: the composition or PCIe line and the USB version.
+    void WriteConnection(frontend::ReportSink& sink);
+    void WriteFirmwareRevisions(frontend::ReportSink& sink);
+    std::wstring FromAnsi(const ModemString& text) const;
 };
 
 class CDeviceConfigXml : public CDeviceConfig {

@@ -1,0 +1,54 @@
+#include "platform/posix/dmi_host_identity.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/posix_text.h"
+
+namespace wexal::platform {
+namespace {
+
+class DmiObject : public HostObject {
+public:
+    explicit DmiObject(const std::string& dir) : dir_(dir) {}
+
+    HostProperty Get(const wchar_t* propertyName) override {
+        const char* file = std::wcscmp(propertyName, L"Manufacturer") == 0 ? "sys_vendor"
+                           : std::wcscmp(propertyName, L"Model") == 0      ? "product_name"
+                                                                           : nullptr;
+        HostProperty property;
+        if (file == nullptr) return property;
+        std::ifstream in(dir_ + "/" + file, std::ios::binary);
+        if (!in) return property;
+        std::ostringstream content;
+        content << in.rdbuf();
+        std::string value = content.str();
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        if (value.empty()) {
+            property.kind = HostProperty::Kind::Empty;
+            return property;
+        }
+        property.kind = HostProperty::Kind::Text;
+        property.text = FromNativeBytes(value);
+        return property;
+    }
+
+private:
+    std::string dir_;
+};
+
+}  // namespace
+
+DmiHostIdentity::DmiHostIdentity(std::string sysfsRoot) : dmiDir_(std::move(sysfsRoot) + "/class/dmi/id") {}
+
+void DmiHostIdentity::VisitComputerSystem(const std::function<void(HostObject&)>& visit) {
+    struct stat info {};
+    if (stat(dmiDir_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    DmiObject object(dmiDir_);
+    visit(object);
+}
+
+}  // namespace wexal::platform

@@ -1,0 +1,88 @@
+// The device report as elements of the XML report document. Values are
+// escaped: a carrier called "AT&T" must not break the stations' parsers.
+#include <string>
+
+#include "common/text/format.h"
+#include "common/toolbox/toolboxdebug.h"
+#include "frontend/report_sink.h"
+#include "modem/modem_api.h"
+#include "reports/device_config.h"
+#include "reports/device_reads.h"
+#include "reports/device_tables.h"
+#include "reports/report_text.h"
+
+namespace wexal::reports {
+
+using text::FormatLine;
+
+namespace {
+constexpr size_t kWideBufferSize = 255;
+}
+
+CDeviceConfigXml::CDeviceConfigXml(const DeviceReportPorts& ports) : CDeviceConfig(ports) {
+    TBD_CALL_SCOPE(L"CDeviceConfigXml::CDeviceConfigXml()");
+}
+
+int32_t CDeviceConfigXml::GetComputerManufacturerAndModel(frontend::ReportSink& sink) {
+    TBD_CALL_SCOPE(L"CDeviceConfigXml::GetComputerManufacturerAndModel()");
+    wchar_t manufacturer[kWideBufferSize] = {};
+    wchar_t model[kWideBufferSize] = {};
+    QueryManufacturerAndModel(manufacturer, kWideBufferSize, model, kWideBufferSize);
+    sink.WriteLine(FittedLine(
+        L"\t<Computer>\r\n\t\t<Manufacturer>%s</Manufacturer>\r\n\t\t<Model>%s</Model>\r\n\t</Computer>\r\n",
+        EscapeXml(manufacturer), EscapeXml(model)));
+    return 1;
+}
+
+int32_t CDeviceConfigXml::GetImei(frontend::ReportSink& sink) {
+    TBD_CALL_SCOPE(L"CDeviceConfig::GetImei()");
+    ModemString deviceId;
+    const uint32_t rc = ReadImei(ports_.modem, &deviceId);
+    sink.WriteLine(rc == 0 ? FittedLine(L"\t<IMEI>%S</IMEI>\r\n", EscapeXml(deviceId.str()))
+                           : L"\t<IMEI>Failed to get IMEI</IMEI>\r\n");
+    return rc == 0 ? 1 : 2;
+}
+
+int32_t CDeviceConfigXml::GetIccid(frontend::ReportSink& sink) {
+    TBD_CALL_SCOPE(L"CDeviceConfig::GetIccid()");
+    ModemString iccid;
+    const uint32_t rc = ReadIccid(ports_.modem, &iccid);
+    sink.WriteLine(rc == 0 ? FittedLine(L"\t<ICCID>%S</ICCID>\r\n", EscapeXml(iccid.str()))
+                           : L"\t<ICCID>Failed to get ICCID</ICCID>\r\n");
+    return rc == 0 ? 1 : 2;
+}
+
+int32_t CDeviceConfigXml::GetDeviceConfig(frontend::ReportSink& sink) {
+    TBD_CALL_SCOPE(L"CDeviceConfig::GetDeviceConfig()");
+    ModemString model, revision, manufacturer, voice, min;
+    sink.WriteLine(L"\t<DeviceConfiguration>\r\n");
+
+    ReadModelId(ports_.modem, &model);
+    sink.WriteLine(FittedLine(L"\t\t<ModelID>%S</ModelID>\r\n", EscapeXml(model.str())));
+    if (ReadManufacturer(ports_.modem, &manufacturer) == 0) {
+        sink.WriteLine(FittedLine(L"\t\t<Manufacturer>%S</Manufacturer>\r\n", EscapeXml(manufacturer.str())));
+    }
+    if (ReadVoiceNumber(ports_.modem, &voice, &min) == 0) {
+        sink.WriteLine(FittedLine(L"\t\t<VoiceNumber>%S</VoiceNumber>\r\n", EscapeXml(voice.str())));
+    }
+    if (ReadHardwareRevision(ports_.modem, &revision) == 0) {
+        sink.WriteLine(FittedLine(L"\t\t<HardwareRevision>%S</HardwareRevision>\r\n", EscapeXml(revision.str())));
+    }
+
+    const FirmwareInfo info = ReadFirmwareInfo(ports_.modem);
+    if (info.rc != 0) {
+        sink.WriteConsoleLine(L"\t<DeviceConfiguration>Failed to get device configuration</DeviceConfiguration>\r\n");
+        // The file's element is open since the first line; closing it keeps
+        // the report file a well-formed document.
+        sink.WriteFileLine(L"\t</DeviceConfiguration>\r\n");
+        return 2;
+    }
+    sink.WriteLine(FormatLine(L"\t\t<Carrier>%s</Carrier>\r\n\t\t<FirmwareId>%i</FirmwareId>\r\n\t\t<GPSCapability>%s</"
+                              L"GPSCapability>\r\n\t\t<Region>%i</Region>\r\n\t\t<Technology>%s</Technology>\r\n",
+                              EscapeXml(CarrierName(info.carrier)), info.firmwareId, GpsText(info.gps), info.region,
+                              TechnologyName(info.technology)));
+    sink.WriteLine(L"\t</DeviceConfiguration>\r\n");
+    return 1;
+}
+
+}  // namespace wexal::reports
