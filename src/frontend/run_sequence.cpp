@@ -15,7 +15,12 @@
 // WIRE(logger): includes
 // WIRE(smbios): includes
 // WIRE(reports): includes
-// WIRE(radio): includes
+#include "radio/antenna_selection.h"
+#include "radio/ftm_sweep.h"
+#include "radio/network_access.h"
+#include "radio/radio_ports.h"
+#include "radio/sar_backoff.h"
+#include "radio/signal_sampling.h"
 #include "maintenance/crash_dumps.h"
 #include "maintenance/pin_change.h"
 #include "maintenance/usb_composition.h"
@@ -54,7 +59,9 @@ private:
     bool xml_ = false;
     bool timestamp_ = false;
     // WIRE(reports): device report member
-    // WIRE(radio): signal-strength report members
+    radio::RadioPorts radioPorts_{ports_.modem, ports_.console, ports_.clock};
+    std::unique_ptr<radio::CNetworkAccess> signalStrength_;     // made by the "-rs" sampling
+    std::unique_ptr<radio::CNetworkAccess> ftmSignalStrength_;  // made by the FTM sweep
 };
 
 void Run::Execute(int32_t argc, const wchar_t* const* argv) {
@@ -160,14 +167,17 @@ void Run::WriteTimestampLine() {
 
 void Run::RunReports() {
     // WIRE(reports): device report steps
-    // WIRE(radio): signal-strength sampling
+    if (switches_.HasSwitch(L"-rs")) {
+        radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_);
+    }
     // WIRE(radio): FTM sweep, antenna selection and SAR steps
 }
 
 void Run::ShutDown() {
     // WIRE(logger): stop
     // WIRE(reports): release the device report
-    // WIRE(radio): release the signal-strength reports
+    signalStrength_.reset();
+    ftmSignalStrength_.reset();
 }
 
 }  // namespace
