@@ -1,0 +1,87 @@
+// Crash dumps, USB composition and the PIN change through the real binary,
+// the simulated modem and the file-backed registry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_harness.h"
+
+namespace wexal::e2e {
+namespace {
+
+const std::string kBound =
+    "  Searching for device...\r\n\r\n  Device interface ID: QCQMI0008 \r\n\r\n";
+
+size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& line : lines) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+TEST(MaintenanceE2e, CrashDumpsBecomeNumberedTextFilesWithCrLf) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.WriteFile("dumps/17.txt", "an older file of the same number, longer than the new one\n");
+    ToolRun run = env.Run({"-gcd:", "dumps", "-usbcomp:", "8", "-ts"});
+    EXPECT_EQ(run.out, kBound + "  Crash dump saved in \"dumps/3.txt\".\r\n  Crash dump saved in \"dumps/17.txt\".\r\n");
+    EXPECT_EQ(env.ReadFile("dumps/3.txt"), "Crash dump 3\r\nassert at nas_main.c:412\r\n");
+    EXPECT_EQ(env.ReadFile("dumps/17.txt"), "Crash dump 17\r\nwatchdog timeout\r\n");  // replaced whole
+    // -gcd: ends the run: the composition is not touched.
+    EXPECT_EQ(CountLinesStartingWith(env.JournalLines(), "VelSetUsbCompExt"), 0u);
+
+    ToolRun missingFolder = env.Run({"-gcd:", "no-such-folder"});
+    EXPECT_EQ(missingFolder.out, kBound + "  Could not create file \"no-such-folder/3.txt\".\r\n");
+}
+
+TEST(MaintenanceE2e, CompositionIsSetStoredAndTheModemsUsbFlagsAreCleared) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.WriteFile("registry/HKEY_LOCAL_MACHINE.reg",
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\usbflags\\119990910006]\r\n"
+                  "\"osvc\"=hex:00,00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\usbflags\\119990910007]\r\n"
+                  "\"osvc\"=hex:00,00\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\usbflags\\045E07A50100]\r\n"
+                  "\"osvc\"=hex:00,00\r\n");
+    ToolRun run = env.Run({"-usbcomp:", "8"});
+    EXPECT_EQ(run.out, kBound + "  USB composition set to 8. Reseting device ...\r\n");
+    const std::string store = env.ReadFile("registry/HKEY_LOCAL_MACHINE.reg");
+    EXPECT_NE(store.find("\"USBCOMP_OVERRIDE\"=dword:00000008"), std::string::npos);
+    // Both of the modem's subkeys go, the other device's stays.
+    EXPECT_EQ(store.find("119990910006"), std::string::npos);
+    EXPECT_EQ(store.find("119990910007"), std::string::npos);
+    EXPECT_NE(store.find("045E07A50100"), std::string::npos);
+    const auto lines = env.JournalLines();
+    EXPECT_EQ(CountLinesStartingWith(lines, "VelSetUsbCompExt composition=8 -> 0"), 1u);
+    EXPECT_EQ(CountLinesStartingWith(lines, "ResetDevice"), 1u);
+}
+
+TEST(MaintenanceE2e, CompositionValueWithoutANumberChangesNothing) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    for (const char* value : {"abc", "99999999999", ""}) {
+        ToolRun run = env.Run({"-usbcomp:", value});
+        EXPECT_EQ(run.out, kBound + "  Invalid USB composition value \"" + value +
+                               "\": expected a whole number. Nothing changed.\r\n");
+    }
+    EXPECT_EQ(CountLinesStartingWith(env.JournalLines(), "VelSetUsbCompExt"), 0u);
+    EXPECT_FALSE(env.Exists("registry/HKEY_LOCAL_MACHINE.reg"));
+}
+
+TEST(MaintenanceE2e, PinChangeMessagesAndThePinNeverShown) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.SetScenario("VelUIMChangePin.pin = \"4321\"\n");
+    ToolRun changed = env.Run({"-chp", "4321", "8765", "8765"});
+    EXPECT_EQ(changed.out.substr(0, kBound.size() + 25), kBound + "PIN Successfuly Changed\r\n");
+    ToolRun mismatch = env.Run({"-chp", "4321", "8765", "8766"});
+    EXPECT_NE(mismatch.out.find("New PIN and Vefify PIN do not match, PIN not changed\r\n"), std::string::npos);
+    for (const ToolRun* run : {&changed, &mismatch}) {
+        EXPECT_EQ(run->out.find("4321"), std::string::npos);
+        EXPECT_EQ(run->out.find("8765"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace wexal::e2e
