@@ -73,7 +73,7 @@ std::string ChassisName(unsigned type) {
         "IoT Gateway", "Embedded PC", "Mini PC", "Stick PC"};
     type &= 0x7F;
     if (type >= 1 && type <= std::size(names)) return names[type - 1];
-    return "<OUT OF SPEC>";
+    return "<unknown enclosure type>";
 }
 
 std::string Narrow(const std::wstring& wide) {
