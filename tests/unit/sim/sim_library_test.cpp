@@ -74,47 +74,54 @@ TEST(SimLibraryTest, EveryOperationResolvesAndAnswersFromTheScenario) {
     uint32_t u[5] = {};
     int8_t s8[5] = {};
     int32_t s32[8] = {};
-    const std::vector<std::function<uint32_t()>> calls = {
-        [&] { return library.QCWWAN2kEnumerateDevices(&count, entries); },
-        [&] { return library.QCWWAN2kConnect("path", "key"); },
-        [&] { return library.VelWWANConnect(0xFFFFFFFF, &u[0]); },
-        [&] { return library.QCWWANGetConnectedDeviceID(16, a); },
-        [&] { return library.GetSerialNumbers(255, a, 255, b, 255, c); },
-        [&] { return library.UIMGetICCID(255, a); },
-        [&] { return library.GetManufacturer(255, a); },
-        [&] { return library.GetHardwareRevision(255, a); },
-        [&] { return library.GetVoiceNumber(255, a, 255, b); },
-        [&] { return library.GetFirmwareRevisions(255, a, 255, b, 255, c); },
-        [&] { return library.GetCompositionInfo(composition); },
-        [&] { return library.GetFirmwareInfo(&u[0], &u[1], &u[2], &u[3], &u[4]); },
-        [&] { return library.SetPower(0); },
-        [&] {
+    struct Operation {
+        const char* name;
+        std::function<uint32_t()> call;
+    };
+    const std::vector<Operation> calls = {
+        {"QCWWAN2kEnumerateDevices", [&] { return library.QCWWAN2kEnumerateDevices(&count, entries); }},
+        {"QCWWAN2kConnect", [&] { return library.QCWWAN2kConnect("path", "key"); }},
+        {"VelWWANConnect", [&] { return library.VelWWANConnect(0xFFFFFFFF, &u[0]); }},
+        {"QCWWANGetConnectedDeviceID", [&] { return library.QCWWANGetConnectedDeviceID(16, a); }},
+        {"GetSerialNumbers", [&] { return library.GetSerialNumbers(255, a, 255, b, 255, c); }},
+        {"UIMGetICCID", [&] { return library.UIMGetICCID(255, a); }},
+        {"GetManufacturer", [&] { return library.GetManufacturer(255, a); }},
+        {"GetHardwareRevision", [&] { return library.GetHardwareRevision(255, a); }},
+        {"GetVoiceNumber", [&] { return library.GetVoiceNumber(255, a, 255, b); }},
+        {"GetFirmwareRevisions", [&] { return library.GetFirmwareRevisions(255, a, 255, b, 255, c); }},
+        {"GetCompositionInfo", [&] { return library.GetCompositionInfo(composition); }},
+        {"GetFirmwareInfo", [&] { return library.GetFirmwareInfo(&u[0], &u[1], &u[2], &u[3], &u[4]); }},
+        {"SetPower", [&] { return library.SetPower(0); }},
+        {"VelGetSignalStrengthInfo", [&] {
             return library.VelGetSignalStrengthInfo(&s8[0], &s32[0], &s8[1], &s32[1], &s32[2], &s32[3], &s8[2],
                                                     &s8[3], &s32[4], &s8[4], &s8[0], &s32[5], &s32[6]);
-        },
-        [&] { return library.VelNasGetAntennaSelection(table, 255); },
-        [&] { return library.VelNasSetAntennaSelection(table, &byte1, &byte2); },
-        [&] { return library.SarAccessBegin(); },
-        [&] { return library.GetSarBackoff(0, 1, 1, 0, 1, &u[0]); },
-        [&] { return library.SetSarBackoff(0, 1, 1, 0, 1, 10); },
-        [&] { return library.SarAccessEnd(); },
-        [&] { return library.VelUIMChangePin(nullptr, nullptr, nullptr); },
-        [&] { return library.UIMChangePin(1, "1234", "5678", &u[0], &u[1]); },
-        [&] { return library.VelSetUsbCompExt(6); },
-        [&] { return library.VelGetCrashInfo(&flag, &u[0], crash.data(), &byte1); },
-        [&] { return library.ResetDevice(); },
-        [&] { return library.QCWWANDisconnect(); },
+        }},
+        {"VelNasGetAntennaSelection", [&] { return library.VelNasGetAntennaSelection(table, 255); }},
+        {"VelNasSetAntennaSelection", [&] { return library.VelNasSetAntennaSelection(table, &byte1, &byte2); }},
+        {"SarAccessBegin", [&] { return library.SarAccessBegin(); }},
+        {"GetSarBackoff", [&] { return library.GetSarBackoff(0, 1, 1, 0, 1, &u[0]); }},
+        {"SetSarBackoff", [&] { return library.SetSarBackoff(0, 1, 1, 0, 1, 10); }},
+        {"SarAccessEnd", [&] { return library.SarAccessEnd(); }},
+        {"VelUIMChangePin", [&] { return library.VelUIMChangePin(nullptr, nullptr, nullptr); }},
+        {"UIMChangePin", [&] { return library.UIMChangePin(1, "1234", "5678", &u[0], &u[1]); }},
+        {"VelSetUsbCompExt", [&] { return library.VelSetUsbCompExt(6); }},
+        {"VelGetCrashInfo", [&] { return library.VelGetCrashInfo(&flag, &u[0], crash.data(), &byte1); }},
+        {"ResetDevice", [&] { return library.ResetDevice(); }},
+        {"QCWWANDisconnect", [&] { return library.QCWWANDisconnect(); }},
     };
-    for (size_t i = 0; i < calls.size(); ++i) {
-        EXPECT_NE(calls[i](), modem::kOperationUnavailable) << "operation " << i << " of the list did not resolve";
+    for (const Operation& operation : calls) {
+        EXPECT_NE(operation.call(), modem::kOperationUnavailable) << operation.name << " did not resolve";
     }
 
     std::vector<std::string> lines = ReadLines(journalFile);
     ASSERT_EQ(lines.size(), 3 + calls.size());
     EXPECT_EQ(lines[0], "GetModelID size=255 buffer=zero -> 0");
     EXPECT_EQ(lines[1], "GetPower mode=0 -> 8");
+    // Each call reached its own operation: a wrong ordinal shows as a wrong name.
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(lines[3 + i].substr(0, lines[3 + i].find(' ')), calls[i].name);
+    }
     EXPECT_EQ(lines[4], "QCWWAN2kConnect path=\"path\" key=\"key\" -> 0");
-    EXPECT_EQ(lines.back(), "QCWWANDisconnect -> 0");
     std::remove(scenarioFile.c_str());
     std::remove(journalFile.c_str());
 }
