@@ -171,6 +171,7 @@ void SetUpLogger(const std::wstring& logFilePath, const wchar_t* loggerName, boo
     const int64_t frequency = clock.PerformanceFrequency();
     if (frequency <= 0 || !clock.PerformanceCounter(&probe)) return;
     state.llCounterFrequency = frequency;
+    state.iStartGeneration.fetch_add(1);
     state.btbdInitialized = true;
 
     state.szGeneralKey = L"Software\\ToolBoxDebug";

@@ -45,6 +45,8 @@ struct TbdState {
     std::mutex printLock;
     std::mutex sizeLock;
     TbdPlatform platform;
+    // Bumped at every start: a thread's cached ID is asked for again.
+    std::atomic<uint32_t> iStartGeneration{0};
 
     // Back to the values the process starts with (the ports stay).
     void Reset();

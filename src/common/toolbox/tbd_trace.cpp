@@ -1,4 +1,5 @@
 // TbdTrace, TbdAssert and the write primitive of the log file.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,54 @@ namespace {
 constexpr size_t kAnsiLineBytes = 4 * kTbdLineBufferSize;
 // Scrambled copies up to this size stay on the stack.
 constexpr size_t kStackScrambleBytes = 4096;
+
+// Appends value as "%0<width>llu" would: the timestamp is written by hand,
+// since the general formatter costs more than the rest of the line.
+wchar_t* PutDecimal(wchar_t* out, uint64_t value, int width) {
+    wchar_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int pad = width - count; pad > 0; --pad) *out++ = L'0';
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
+// " <seconds>.<six decimals>" of counter ticks, in integers where they
+// cannot overflow, rounded to the nearest microsecond like "%.6f".
+bool AppendCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency) {
+    constexpr int64_t kMicro = 1000000;
+    if (ticks < 0 || frequency <= 0 || frequency > INT64_MAX / kMicro || capacity < 29) {
+        const wexal::text::FormatArg seconds(static_cast<double>(ticks) / static_cast<double>(frequency));
+        return FormatToBuffer(out, capacity, nullptr, L" %.6f", &seconds, 1) == FormatStatus::Ok;
+    }
+    int64_t whole = ticks / frequency;
+    int64_t micro = ((ticks % frequency) * kMicro + frequency / 2) / frequency;
+    if (micro == kMicro) {
+        ++whole;
+        micro = 0;
+    }
+    *out++ = L' ';
+    out = PutDecimal(out, static_cast<uint64_t>(whole), 1);
+    *out++ = L'.';
+    out = PutDecimal(out, static_cast<uint64_t>(micro), 6);
+    *out = 0;
+    return true;
+}
+
+// The thread's ID, asked of the clock once per thread and start.
+uint32_t CallingThreadId(TbdState& state) {
+    thread_local uint32_t cachedId = 0;
+    thread_local uint32_t cachedGeneration = 0;
+    const uint32_t generation = state.iStartGeneration.load(std::memory_order_relaxed);
+    if (cachedGeneration != generation) {
+        cachedId = state.platform.clock->CurrentThreadId();
+        cachedGeneration = generation;
+    }
+    return cachedId;
+}
 
 bool Passes(const TbdState& state, int32_t traceClass, int32_t level) {
     const bool classOn = traceClass >= 0 && traceClass < kTbdClassCount &&
@@ -42,7 +91,7 @@ void WriteLine(TbdState& state, int32_t level, const wchar_t* format, const wexa
     TbdLineBuffer line;
     wchar_t timestamp[kTbdTimestampBufferSize];
     if (FormatTimestamp(timestamp)) line.Append(timestamp);
-    if (state.bOutputThreadID.load(std::memory_order_relaxed)) line.AppendHex(state.platform.clock->CurrentThreadId(), 8);
+    if (state.bOutputThreadID.load(std::memory_order_relaxed)) line.AppendHex(CallingThreadId(state), 8);
     if (state.bOutputTickCount.load(std::memory_order_relaxed)) line.AppendHex(state.platform.clock->TickCount64(), 16);
     line.Append(prefix);
     line.Append(message, messageLength);
@@ -103,20 +152,24 @@ bool FormatTimestamp(wchar_t* psBuffer) {
     wexal::platform::LocalTime now;
     wchar_t date[10];
     if (!clock.LocalNow(&now) || !tbd::ShortDate(now, date, 10)) return false;
-    size_t length = 0;
-    const wexal::text::FormatArg parts[] = {date, static_cast<uint32_t>(now.hour), static_cast<uint32_t>(now.minute),
-                                            static_cast<uint32_t>(now.second),
-                                            static_cast<uint32_t>(now.millisecond)};
-    if (FormatToBuffer(psBuffer, kTbdTimestampBufferSize, &length, L"%s %02u:%02u:%02u.%03u", parts, 5) !=
-        FormatStatus::Ok) {
-        return false;
-    }
+    // "%s %02u:%02u:%02u.%03u" of date, hour, minute, second, millisecond;
+    // the fields of a local time never need more than 5 digits each.
+    wchar_t* out = psBuffer;
+    for (const wchar_t* d = date; *d; ++d) *out++ = *d;
+    *out++ = L' ';
+    out = PutDecimal(out, static_cast<uint32_t>(now.hour) % 100000, 2);
+    *out++ = L':';
+    out = PutDecimal(out, static_cast<uint32_t>(now.minute) % 100000, 2);
+    *out++ = L':';
+    out = PutDecimal(out, static_cast<uint32_t>(now.second) % 100000, 2);
+    *out++ = L'.';
+    out = PutDecimal(out, static_cast<uint32_t>(now.millisecond) % 100000, 3);
+    *out = 0;
+    const size_t length = static_cast<size_t>(out - psBuffer);
     int64_t ticks = 0;
     if (!clock.PerformanceCounter(&ticks)) return true;
     if (length >= kTbdTimestampBufferSize - 1 || kTbdTimestampBufferSize - 1 - length < 16) return true;
-    const wexal::text::FormatArg seconds(static_cast<double>(ticks) / static_cast<double>(state.llCounterFrequency));
-    return FormatToBuffer(psBuffer + length, kTbdTimestampBufferSize - length, nullptr, L" %.6f", &seconds, 1) ==
-           FormatStatus::Ok;
+    return AppendCounterSeconds(psBuffer + length, kTbdTimestampBufferSize - length, ticks, state.llCounterFrequency);
 }
 
 void TbdTraceArgs(int32_t traceClass, int32_t level, const wchar_t* format, const wexal::text::FormatArg* args,

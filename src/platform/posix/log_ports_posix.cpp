@@ -105,7 +105,13 @@ long PosixCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t
     size_t used = 0;
     std::mbstate_t state{};
     char encoded[MB_LEN_MAX];
-    for (size_t i = 0; i < length; ++i) {
+    // Most lines are plain ASCII: copy that run without the locale's converter.
+    const size_t plain = length < capacity ? length : capacity;
+    while (used < plain && text[used] > 0 && text[used] < 0x80) {
+        out[used] = static_cast<char>(text[used]);
+        ++used;
+    }
+    for (size_t i = used; i < length; ++i) {
         const wchar_t c = text[i];
         if (c > 0 && c < 0x80) {
             // Every locale we run in keeps ASCII as it is.

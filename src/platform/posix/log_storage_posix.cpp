@@ -42,11 +42,9 @@ public:
         *written = ok ? count : 0;
         return ok;
     }
-    int64_t Size() override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) return -1;
-        return static_cast<int64_t>(info.st_size);
-    }
+    // The end offset is the size, and costs no more than the seek a plain
+    // write needs anyway.
+    int64_t Size() override { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_END)); }
 
 private:
     int fd_;
