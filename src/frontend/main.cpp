@@ -7,7 +7,7 @@
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
 // WIRE(logger): main includes
-// WIRE(smbios): main includes
+#include "platform/firmware_table.h"
 // WIRE(reports): main includes
 #include "platform/registry.h"
 
@@ -33,7 +33,8 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
     // WIRE(logger): main ports
-    // WIRE(smbios): main ports
+    std::unique_ptr<wexal::platform::FirmwareTable> firmware = wexal::platform::CreateFirmwareTable();
+    ports.firmware = firmware.get();
     // WIRE(reports): main ports
     std::unique_ptr<wexal::platform::Registry> registry = wexal::platform::CreateRegistry();
     ports.registry = registry.get();

@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 // WIRE(logger): includes
-// WIRE(smbios): includes
+#include "smbios/smbios_report.h"
 // WIRE(reports): includes
 #include "radio/antenna_selection.h"
 #include "radio/ftm_sweep.h"
@@ -72,7 +72,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
         return;
     }
     if (switches_.HasSwitch(L"-smbios")) {
-        // WIRE(smbios): report
+        smbios::PrintSmbiosReport(ports_.console, *ports_.firmware);
         return;
     }
 
