@@ -31,12 +31,17 @@ bool AllZero(const uint8_t* bytes, size_t size) {
     return true;
 }
 
-// "{hex}" of at most `length` bytes behind the pointer, stopping at a NUL for text.
-std::string Pointee(const char* pointer, size_t length, bool text) {
+// "{hex}" of at most `length` bytes behind the pointer. A PIN is a secret:
+// its text shows only as one '*' (2a) per character it holds, up to its NUL.
+std::string Pointee(const char* pointer, size_t length, bool pinText) {
     if (!pointer) return "{null}";
-    size_t shown = text ? strnlen(pointer, length) : length;
     std::string braced = "{";
-    braced += HexOf(pointer, shown);
+    if (pinText) {
+        const std::string masked(strnlen(pointer, length), '*');
+        braced += HexOf(masked.data(), masked.size());
+    } else {
+        braced += HexOf(pointer, length);
+    }
     braced += '}';
     return braced;
 }

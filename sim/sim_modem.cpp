@@ -478,7 +478,12 @@ uint32_t SimModem::VelUIMChangePin(uint8_t* session, uint8_t* change, uint8_t* r
 uint32_t SimModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
                                 uint32_t* unblockLeft) {
     JournalLine line("UIMChangePin");
-    line.Unsigned("pinId", pinId).Text("oldPin", oldPin).Text("newPin", newPin);
+    // PINs are secrets: the journal shows how many characters came, not which.
+    const std::string oldMasked(oldPin ? std::strlen(oldPin) : 0, '*');
+    const std::string newMasked(newPin ? std::strlen(newPin) : 0, '*');
+    line.Unsigned("pinId", pinId)
+        .Text("oldPin", oldPin ? oldMasked.c_str() : nullptr)
+        .Text("newPin", newPin ? newMasked.c_str() : nullptr);
     line.Preset("verifyLeft", verifyLeft).Preset("unblockLeft", unblockLeft);
     Call call(scenario_, "UIMChangePin", NextCall("UIMChangePin"));
     uint32_t code;

@@ -81,6 +81,12 @@ TEST(MaintenanceE2e, PinChangeMessagesAndThePinNeverShown) {
         EXPECT_EQ(run->out.find("4321"), std::string::npos);
         EXPECT_EQ(run->out.find("8765"), std::string::npos);
     }
+    // The simulator's journal shows the records' shape, not the PINs.
+    const std::string journal = env.Journal();
+    EXPECT_NE(journal.find("{2a2a2a2a}"), std::string::npos);
+    for (const char* secret : {"4321", "8765", "34333231", "38373635"}) {
+        EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+    }
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(SimModemTest, PinChangeChecksTheSimsPinAndCountsAttempts) {
         std::free(block);
     }
     EXPECT_EQ(journal_.lines[0].rfind("VelUIMChangePin session=000000000008{0101010100000000} "
-                                      "change=000000000104{30303030}04{35363738} result=",
+                                      "change=000000000104{2a2a2a2a}04{2a2a2a2a} result=",
                                       0),
               0u)
         << journal_.lines[0];
@@ -349,7 +349,8 @@ TEST_F(SimModemTest, ForcedPinResultAndTheFallbackOperation) {
     EXPECT_EQ(modem.UIMChangePin(1, "", "ERRVAL", &verifyLeft, &unblockLeft), 0u);
     EXPECT_EQ(verifyLeft, 2u);
     EXPECT_EQ(unblockLeft, 10u);
-    EXPECT_EQ(LastLine(), "UIMChangePin pinId=1 oldPin=\"\" newPin=\"ERRVAL\" verifyLeft=0 unblockLeft=0 -> 0");
+    // The journal tells the PINs' lengths, never their characters.
+    EXPECT_EQ(LastLine(), "UIMChangePin pinId=1 oldPin=\"\" newPin=\"******\" verifyLeft=0 unblockLeft=0 -> 0");
     EXPECT_EQ(modem.UIMChangePin(2, "", "x", &verifyLeft, &unblockLeft), SimModem::kBadRecord);
 }
 
