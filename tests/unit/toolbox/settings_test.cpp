@@ -179,30 +179,36 @@ TEST_F(SettingsTest, LogBeginsWithHeaderReloadProcessAndVersion) {
 }
 
 TEST_F(SettingsTest, BannerNamesTheModuleWhenTheRecordAsksForOne) {
+    const std::wstring executable = Path(L"/opt/wexal", L"wexal");
+    const std::wstring beside = Path(L"/opt/wexal", L"WEXAL");
     struct Case {
         const char* name;
         bool record;
         bool mainOnly;
         std::vector<std::wstring> loadable;
         std::vector<std::wstring> expectedTail;
+        int unloads;
     };
     const Case cases[] = {
-        {"no record: the executable, no module line", false, true, {}, {L"Version: 1.2.3.4"}},
-        {"module loads by name", true, false, {L"WEXAL"}, {L"Module: WEXAL", L"Version: 0.0.0.0"}},
-        {"module found beside the executable", true, false, {L"/opt/wexal/WEXAL"},
-         {L"Failed to load library: WEXAL", L"ProcessId = 0x000010e1", L"/opt/wexal/wexal",
-          L"Module: /opt/wexal/WEXAL", L"Version: 7.0.0.1"}},
+        {"no record: the executable, no module line", false, true, {}, {L"Version: 1.2.3.4"}, 0},
+        {"module loads by name", true, false, {L"WEXAL"}, {L"Module: WEXAL", L"Version: 0.0.0.0"}, 1},
+        {"module found beside the executable", true, false, {beside},
+         {L"Failed to load library: WEXAL", L"ProcessId = 0x000010e1", executable, L"Module: " + beside,
+          L"Version: 7.0.0.1"},
+         1},
         {"module missing everywhere", true, false, {},
-         {L"Failed to load library: WEXAL", L"ProcessId = 0x000010e1", L"/opt/wexal/wexal",
-          L"Failed to load library: /opt/wexal/WEXAL"}},
+         {L"Failed to load library: WEXAL", L"ProcessId = 0x000010e1", executable,
+          L"Failed to load library: " + beside},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         modules = KnownModules();
+        modules.executable = executable;
+        modules.versions = {{executable, {1, 2, 3, 4}}, {beside, {7, 0, 0, 1}}};
         modules.loadable = c.loadable;
-        modules.versions[L"/opt/wexal/WEXAL"] = {7, 0, 0, 1};
         SetNumber(CU, P, L"OutputToDebug", 1);
         SetWord(CU, P, L"TraceLevel", L"TBDOL_TRACE");
         TbdSettings settings = ToolSettings();
@@ -212,7 +218,7 @@ TEST_F(SettingsTest, BannerNamesTheModuleWhenTheRecordAsksForOne) {
         ASSERT_GE(texts.size(), c.expectedTail.size());
         std::vector<std::wstring> tail(texts.end() - static_cast<long>(c.expectedTail.size()), texts.end());
         EXPECT_EQ(tail, c.expectedTail);
-        EXPECT_EQ(modules.unloads, c.expectedTail.back().rfind(L"Version", 0) == 0 && c.record ? 1 : 0);
+        EXPECT_EQ(modules.unloads, c.unloads);
     }
 }
 
