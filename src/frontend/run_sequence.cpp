@@ -12,7 +12,7 @@
 #include "modem/binder.h"
 #include "platform/console.h"
 #include "platform/files.h"
-// WIRE(logger): includes
+#include <cwchar>
 #include "smbios/smbios_report.h"
 // WIRE(reports): includes
 #include "radio/antenna_selection.h"
@@ -170,20 +170,40 @@ void Run::RunReports() {
     if (switches_.HasSwitch(L"-rs")) {
         radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_);
     }
-    // WIRE(radio): FTM sweep, antenna selection and SAR steps
+    // WIRE(radio): FTM sweep, once the device report member is here
+    if (switches_.HasSwitch(L"-antget")) radio::RunAntennaSelectionRead(switches_, radioPorts_);
+    if (switches_.HasSwitch(L"-antset")) radio::RunAntennaSelectionWrite(switches_, radioPorts_);
+    if (switches_.HasSwitch(L"-sarget")) radio::RunSarBackoffRead(switches_, radioPorts_);
+    if (switches_.HasSwitch(L"-sarset")) radio::RunSarBackoffWrite(switches_, radioPorts_);
 }
 
 void Run::ShutDown() {
-    // WIRE(logger): stop
+    TbdStop();
     // WIRE(reports): release the device report
     signalStrength_.reset();
     ftmSignalStrength_.reset();
 }
 
+// The tool's log: information level, call tracer and progress lines on,
+// at most 5 MB a file, the executable's version in the banner.
+void StartLog() {
+    TbdSettings settings{};
+    settings.iDefaultLevel = TBDOL_INFORMATION;
+    settings.bTbdctAllFunctions = true;
+    settings.bTbdctAllMemory = true;
+    settings.bTbctInfo = true;
+    settings.bTbctRead = false;
+    settings.iMaxLogSize = 0x500000;
+    settings.dwRootKey = 0x80000001u;  // HKEY_CURRENT_USER
+    settings.bMainModuleOnly = true;
+    std::wcsncpy(settings.szModuleName, L"WEXAL", sizeof settings.szModuleName / sizeof(wchar_t) - 1);
+    TbdStart(L"WEXAL.txt", L"WEXAL", true, &settings, nullptr);
+}
+
 }  // namespace
 
 int32_t RunWexal(int32_t argc, const wchar_t* const* argv, RunPorts& ports) {
-    // WIRE(logger): start
+    StartLog();
     {
         Run run(ports);
         run.Execute(argc, argv);
