@@ -8,7 +8,8 @@
 #include "modem/modem_library.h"
 // WIRE(logger): main includes
 #include "platform/firmware_table.h"
-// WIRE(reports): main includes
+#include "platform/host_identity.h"
+#include "platform/usb_host.h"
 #include "platform/registry.h"
 
 #ifdef _WIN32
@@ -35,7 +36,10 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
     // WIRE(logger): main ports
     std::unique_ptr<wexal::platform::FirmwareTable> firmware = wexal::platform::CreateFirmwareTable();
     ports.firmware = firmware.get();
-    // WIRE(reports): main ports
+    std::unique_ptr<wexal::platform::HostIdentity> host = wexal::platform::CreateHostIdentity();
+    ports.host = host.get();
+    std::unique_ptr<wexal::platform::UsbHost> usb = wexal::platform::CreateUsbHost();
+    ports.usb = usb.get();
     std::unique_ptr<wexal::platform::Registry> registry = wexal::platform::CreateRegistry();
     ports.registry = registry.get();
     return wexal::frontend::RunWexal(argc, argv, ports);

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include <cwchar>
 #include "smbios/smbios_report.h"
-// WIRE(reports): includes
+#include "reports/device_report_factory.h"
 #include "radio/antenna_selection.h"
 #include "radio/ftm_sweep.h"
 #include "radio/network_access.h"
@@ -58,7 +58,7 @@ private:
     modem::CBinder binder_;
     bool xml_ = false;
     bool timestamp_ = false;
-    // WIRE(reports): device report member
+    std::unique_ptr<reports::CDeviceConfig> deviceReport_;
     radio::RadioPorts radioPorts_{ports_.modem, ports_.console, ports_.clock};
     std::unique_ptr<radio::CNetworkAccess> signalStrength_;     // made by the "-rs" sampling
     std::unique_ptr<radio::CNetworkAccess> ftmSignalStrength_;  // made by the FTM sweep
@@ -166,7 +166,11 @@ void Run::WriteTimestampLine() {
 }
 
 void Run::RunReports() {
-    // WIRE(reports): device report steps
+    deviceReport_ = reports::CreateDeviceReport(xml_, ports_.modem, ports_.clock, ports_.host, ports_.usb);
+    if (!HasAntennaOrSarSwitch(switches_)) deviceReport_->GetComputerManufacturerAndModel(sink_);
+    if (switches_.HasSwitch(L"-conf")) deviceReport_->GetDeviceConfig(sink_);
+    if (switches_.HasSwitch(L"-im")) deviceReport_->GetImei(sink_);
+    if (switches_.HasSwitch(L"-ic")) deviceReport_->GetIccid(sink_);
     if (switches_.HasSwitch(L"-rs")) {
         radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_);
     }
@@ -179,7 +183,7 @@ void Run::RunReports() {
 
 void Run::ShutDown() {
     TbdStop();
-    // WIRE(reports): release the device report
+    deviceReport_.reset();
     signalStrength_.reset();
     ftmSignalStrength_.reset();
 }

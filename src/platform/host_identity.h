@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace wexal::platform {
@@ -34,5 +35,9 @@ public:
     // is not called.
     virtual void VisitComputerSystem(const std::function<void(HostObject&)>& visit) = 0;
 };
+
+// The platform's own: WMI on Windows; on Linux the DMI strings under
+// $WEXAL_SYSFS_ROOT (when set and not empty) or /sys.
+std::unique_ptr<HostIdentity> CreateHostIdentity();
 
 }  // namespace wexal::platform

@@ -66,4 +66,8 @@ public:
     virtual std::unique_ptr<UsbNodeHandle> OpenHub(const std::wstring& devicePath) = 0;
 };
 
+// The platform's own: SetupAPI and hub handles on Windows; on Linux the
+// USB tree under $WEXAL_SYSFS_ROOT (when set and not empty) or /sys.
+std::unique_ptr<UsbHost> CreateUsbHost();
+
 }  // namespace wexal::platform

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/posix/posix_text.h"
+#include "platform/posix/sysfs_root.h"
 
 namespace wexal::platform {
 namespace {
@@ -50,5 +51,11 @@ void DmiHostIdentity::VisitComputerSystem(const std::function<void(HostObject&)>
     DmiObject object(dmiDir_);
     visit(object);
 }
+
+}  // namespace wexal::platform
+
+namespace wexal::platform {
+
+std::unique_ptr<HostIdentity> CreateHostIdentity() { return std::make_unique<DmiHostIdentity>(SysfsRoot()); }
 
 }  // namespace wexal::platform

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/sysfs_root.h"
 #include "platform/usb_requests.h"
 
 namespace wexal::platform {
@@ -332,5 +333,11 @@ std::unique_ptr<UsbNodeHandle> SysfsUsbHost::OpenHub(const std::wstring& deviceP
     if (!IsHub(name)) return nullptr;
     return std::make_unique<SysfsNode>(*this, name, false);
 }
+
+}  // namespace wexal::platform
+
+namespace wexal::platform {
+
+std::unique_ptr<UsbHost> CreateUsbHost() { return std::make_unique<SysfsUsbHost>(SysfsRoot()); }
 
 }  // namespace wexal::platform
