@@ -6,7 +6,8 @@
 
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
-// WIRE(logger): main includes
+#include "common/toolbox/tbd_platform.h"
+#include "platform/log_ports.h"
 #include "platform/firmware_table.h"
 #include "platform/host_identity.h"
 #include "platform/usb_host.h"
@@ -33,7 +34,6 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
 #endif
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
-    // WIRE(logger): main ports
     std::unique_ptr<wexal::platform::FirmwareTable> firmware = wexal::platform::CreateFirmwareTable();
     ports.firmware = firmware.get();
     std::unique_ptr<wexal::platform::HostIdentity> host = wexal::platform::CreateHostIdentity();
@@ -42,6 +42,9 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
     ports.usb = usb.get();
     std::unique_ptr<wexal::platform::Registry> registry = wexal::platform::CreateRegistry();
     ports.registry = registry.get();
+    // The log's ports live until after the run has stopped the log.
+    wexal::platform::LogPorts logPorts = wexal::platform::CreateLogPorts();
+    TbdSetPlatform(TbdPlatformFrom(logPorts, &clock, registry.get()));
     return wexal::frontend::RunWexal(argc, argv, ports);
 }
 
