@@ -174,7 +174,10 @@ void Run::RunReports() {
     if (switches_.HasSwitch(L"-rs")) {
         radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_);
     }
-    // WIRE(radio): FTM sweep, once the device report member is here
+    if (switches_.HasSwitch(L"-ant") && switches_.HasSwitch(L"-mod") && switches_.HasSwitch(L"-bnd") &&
+        switches_.HasSwitch(L"-cha")) {
+        radio::RunFtmSweep(switches_, sink_, xml_, timestamp_, *deviceReport_, ftmSignalStrength_, radioPorts_);
+    }
     if (switches_.HasSwitch(L"-antget")) radio::RunAntennaSelectionRead(switches_, radioPorts_);
     if (switches_.HasSwitch(L"-antset")) radio::RunAntennaSelectionWrite(switches_, radioPorts_);
     if (switches_.HasSwitch(L"-sarget")) radio::RunSarBackoffRead(switches_, radioPorts_);

@@ -44,8 +44,7 @@ TEST(RadioE2e, SamplingWritesOneLinePerSecondAskedFor) {
     EXPECT_EQ(CallsOf(env, {"VelGetSignalStrengthInfo"}).size(), 2u);
 }
 
-// Runs once the run sequence hands its device report object to the sweep.
-TEST(RadioE2e, DISABLED_SweepMeasuresInFtmAndGoesBackOnline) {
+TEST(RadioE2e, SweepMeasuresInFtmAndGoesBackOnline) {
     WEXAL_REQUIRE_NATIVE();
     ToolEnvironment env;
     env.SetScenario("VelNasGetRssiFtm.rssi[1,3,2,850,4] = -555\n");
