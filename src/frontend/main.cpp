@@ -45,6 +45,7 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
     // The log's ports live until after the run has stopped the log.
     wexal::platform::LogPorts logPorts = wexal::platform::CreateLogPorts();
     TbdSetPlatform(TbdPlatformFrom(logPorts, &clock, registry.get()));
+    ports.codePage = logPorts.codePage.get();
     return wexal::frontend::RunWexal(argc, argv, ports);
 }
 

@@ -13,6 +13,7 @@ class Registry;
 class FirmwareTable;
 class HostIdentity;
 class UsbHost;
+class CodePage;
 }  // namespace wexal::platform
 
 namespace wexal::frontend {
@@ -27,6 +28,7 @@ struct RunPorts {
     platform::FirmwareTable* firmware = nullptr;
     platform::HostIdentity* host = nullptr;
     platform::UsbHost* usb = nullptr;
+    platform::CodePage* codePage = nullptr;  // the ANSI code page; null converts byte for byte
 };
 
 }  // namespace wexal::frontend

@@ -126,7 +126,9 @@ TEST_F(RunSequenceTest, OutputFileNameTakesItsExtensionWhateverItEndsIn) {
         const std::string& bytes = files.files[c.file];
         EXPECT_EQ(bytes.substr(0, c.opening.size()), c.opening);
         const bool xml = c.opening.size() > 2;
-        if (xml) EXPECT_EQ(bytes.substr(bytes.size() - 13), "</WWANDevice>");
+        if (xml) {
+            EXPECT_EQ(bytes.substr(bytes.size() - 13), "</WWANDevice>");
+        }
     }
 }
 
@@ -142,7 +144,9 @@ TEST_F(RunSequenceTest, InputFileReplacesTheSwitchTable) {
     EXPECT_EQ(Run({L"-xml", L"-i:", L"cmds.txt"}), 0);
     // -xml came from the command line only, so the file's run is text.
     ASSERT_EQ(files.files.count(L"fromfile.txt"), 1u);
-    EXPECT_EQ(files.files[L"fromfile.txt"], "\r\n  2024/3/5 9:7:3\r\n");
+    EXPECT_EQ(files.files[L"fromfile.txt"],
+              "\r\n  2024/3/5 9:7:3\r\n"
+              "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n");
     EXPECT_EQ(console.output.find(L"</WWANDevice>"), std::wstring::npos);
 }
 

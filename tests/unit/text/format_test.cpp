@@ -124,7 +124,9 @@ TEST(Number, ParseLeadingInt32RefusesNoDigitsAndOverflow) {
     for (const Case& c : cases) {
         int32_t value = 12345;
         EXPECT_EQ(ParseLeadingInt32(c.text, &value), c.ok);
-        if (c.ok) EXPECT_EQ(value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 
