@@ -15,7 +15,7 @@
 #include "common/toolbox/tbd_platform.h"
 #include "common/toolbox/tbd_state.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "platform/posix/posix_ports.h"
+#include "platform/system_ports.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
 };
 
 struct Logger {
-    wexal::platform::PosixClock clock;
+    wexal::platform::SystemClock clock;
     NoRegistry registry;
     wexal::platform::LogPorts ports = wexal::platform::CreateLogPorts();
 

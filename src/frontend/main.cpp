@@ -4,34 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "common/toolbox/tbd_platform.h"
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
-#include "common/toolbox/tbd_platform.h"
-#include "platform/log_ports.h"
 #include "platform/firmware_table.h"
 #include "platform/host_identity.h"
-#include "platform/usb_host.h"
+#include "platform/log_ports.h"
 #include "platform/registry.h"
+#include "platform/system_ports.h"
+#include "platform/usb_host.h"
 
-#ifdef _WIN32
-#include "platform/win32/win32_ports.h"
-#else
-#include "platform/posix/posix_ports.h"
+#ifndef _WIN32
 #include "platform/posix/posix_text.h"
 #endif
 
 namespace {
 
 int RunWithPorts(int argc, const wchar_t* const* argv) {
-#ifdef _WIN32
-    wexal::platform::Win32Console console;
-    wexal::platform::Win32Clock clock;
-    wexal::platform::Win32Files files;
-#else
-    wexal::platform::PosixConsole console;
-    wexal::platform::PosixClock clock;
-    wexal::platform::PosixFiles files;
-#endif
+    wexal::platform::SystemConsole console;
+    wexal::platform::SystemClock clock;
+    wexal::platform::SystemFiles files;
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
     std::unique_ptr<wexal::platform::FirmwareTable> firmware = wexal::platform::CreateFirmwareTable();

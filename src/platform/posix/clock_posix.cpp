@@ -3,19 +3,19 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/posix/posix_ports.h"
+#include "platform/system_ports.h"
 
 namespace wexal::platform {
 
-void PosixClock::Sleep(uint32_t milliseconds) {
+void SystemClock::Sleep(uint32_t milliseconds) {
     timespec request{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&request, &request) != 0) {
     }
 }
 
-int64_t PosixClock::Now() { return static_cast<int64_t>(::time(nullptr)); }
+int64_t SystemClock::Now() { return static_cast<int64_t>(::time(nullptr)); }
 
-bool PosixClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
+bool SystemClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
     time_t t = static_cast<time_t>(calendarTime);
     tm local{};
     if (calendarTime < 0 || localtime_r(&t, &local) == nullptr) return false;
@@ -29,7 +29,7 @@ bool PosixClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
     return true;
 }
 
-bool PosixClock::LocalNow(LocalTime* out) {
+bool SystemClock::LocalNow(LocalTime* out) {
     timespec now{};
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
     if (!ToLocalTime(now.tv_sec, out)) return false;
@@ -37,23 +37,23 @@ bool PosixClock::LocalNow(LocalTime* out) {
     return true;
 }
 
-uint64_t PosixClock::TickCount64() {
+uint64_t SystemClock::TickCount64() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-bool PosixClock::PerformanceCounter(int64_t* ticks) {
+bool SystemClock::PerformanceCounter(int64_t* ticks) {
     timespec now{};
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return false;
     *ticks = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     return true;
 }
 
-int64_t PosixClock::PerformanceFrequency() { return 1000000000LL; }
+int64_t SystemClock::PerformanceFrequency() { return 1000000000LL; }
 
-uint32_t PosixClock::CurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+uint32_t SystemClock::CurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
-uint32_t PosixClock::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t SystemClock::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 }  // namespace wexal::platform

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_ports.h"
+#include "platform/system_ports.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -14,12 +14,12 @@
 
 namespace wexal::platform {
 
-PosixConsole::PosixConsole() {
+SystemConsole::SystemConsole() {
     // The console gets the locale's encoding (UTF-8 in practice).
     std::setlocale(LC_CTYPE, "");
 }
 
-void PosixConsole::Write(std::wstring_view text) {
+void SystemConsole::Write(std::wstring_view text) {
     // Convert with the locale; a character it cannot encode becomes '?'.
     std::string bytes;
     bytes.reserve(text.size());
@@ -56,7 +56,7 @@ void RestoreTerminalAndReraise(int signal) {
 }
 }  // namespace
 
-bool PosixConsole::KeyPending() {
+bool SystemConsole::KeyPending() {
     if (!isatty(STDIN_FILENO)) return false;
     if (!g_terminalChanged) {
         // A terminal in canonical mode holds typed keys until Enter. For the

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/posix_ports.h"
+#include "platform/system_ports.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-bool PosixFiles::ReadAllBytes(const std::wstring& path, std::string* bytes) {
+bool SystemFiles::ReadAllBytes(const std::wstring& path, std::string* bytes) {
     int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     bytes->clear();
@@ -59,7 +59,7 @@ bool PosixFiles::ReadAllBytes(const std::wstring& path, std::string* bytes) {
     return true;
 }
 
-std::unique_ptr<OutputFile> PosixFiles::CreateOutputFile(const std::wstring& path) {
+std::unique_ptr<OutputFile> SystemFiles::CreateOutputFile(const std::wstring& path) {
     int fd = ::open(ToNativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixOutputFile>(fd);

@@ -2,15 +2,15 @@
 
 #include <ctime>
 
-#include "platform/win32/win32_ports.h"
+#include "platform/system_ports.h"
 
 namespace wexal::platform {
 
-void Win32Clock::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
+void SystemClock::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
-int64_t Win32Clock::Now() { return static_cast<int64_t>(_time64(nullptr)); }
+int64_t SystemClock::Now() { return static_cast<int64_t>(_time64(nullptr)); }
 
-bool Win32Clock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
+bool SystemClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
     __time64_t t = calendarTime;
     tm local{};
     if (_localtime64_s(&local, &t) != 0) return false;
@@ -24,7 +24,7 @@ bool Win32Clock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
     return true;
 }
 
-bool Win32Clock::LocalNow(LocalTime* out) {
+bool SystemClock::LocalNow(LocalTime* out) {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     out->year = now.wYear;
@@ -37,22 +37,22 @@ bool Win32Clock::LocalNow(LocalTime* out) {
     return true;
 }
 
-uint64_t Win32Clock::TickCount64() { return GetTickCount64(); }
+uint64_t SystemClock::TickCount64() { return GetTickCount64(); }
 
-bool Win32Clock::PerformanceCounter(int64_t* ticks) {
+bool SystemClock::PerformanceCounter(int64_t* ticks) {
     LARGE_INTEGER value;
     if (!QueryPerformanceCounter(&value)) return false;
     *ticks = value.QuadPart;
     return true;
 }
 
-int64_t Win32Clock::PerformanceFrequency() {
+int64_t SystemClock::PerformanceFrequency() {
     LARGE_INTEGER value;
     return QueryPerformanceFrequency(&value) ? value.QuadPart : 0;
 }
 
-uint32_t Win32Clock::CurrentThreadId() { return GetCurrentThreadId(); }
+uint32_t SystemClock::CurrentThreadId() { return GetCurrentThreadId(); }
 
-uint32_t Win32Clock::CurrentProcessId() { return GetCurrentProcessId(); }
+uint32_t SystemClock::CurrentProcessId() { return GetCurrentProcessId(); }
 
 }  // namespace wexal::platform

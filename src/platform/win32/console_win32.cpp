@@ -3,11 +3,13 @@
 
 #include <string>
 
-#include "platform/win32/win32_ports.h"
+#include "platform/system_ports.h"
 
 namespace wexal::platform {
 
-void Win32Console::Write(std::wstring_view text) {
+SystemConsole::SystemConsole() = default;
+
+void SystemConsole::Write(std::wstring_view text) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty()) return;
     DWORD mode = 0;
@@ -32,7 +34,7 @@ void Win32Console::Write(std::wstring_view text) {
     WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-bool Win32Console::KeyPending() {
+bool SystemConsole::KeyPending() {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     if (in == nullptr || in == INVALID_HANDLE_VALUE) return false;
     DWORD mode = 0;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/win32/win32_ports.h"
+#include "platform/system_ports.h"
 
 namespace wexal::platform {
 namespace {
@@ -27,7 +27,7 @@ private:
 
 }  // namespace
 
-bool Win32Files::ReadAllBytes(const std::wstring& path, std::string* bytes) {
+bool SystemFiles::ReadAllBytes(const std::wstring& path, std::string* bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -40,7 +40,7 @@ bool Win32Files::ReadAllBytes(const std::wstring& path, std::string* bytes) {
     return ok;
 }
 
-std::unique_ptr<OutputFile> Win32Files::CreateOutputFile(const std::wstring& path) {
+std::unique_ptr<OutputFile> SystemFiles::CreateOutputFile(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;

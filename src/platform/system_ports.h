@@ -1,4 +1,5 @@
-// The Windows implementations of the front end's ports.
+// The operating system's console, clock and files: one declaration, with
+// the implementation chosen per target (src/platform/posix/ or win32/).
 #pragma once
 
 #include "platform/clock.h"
@@ -7,13 +8,14 @@
 
 namespace wexal::platform {
 
-class Win32Console : public Console {
+class SystemConsole : public Console {
 public:
+    SystemConsole();
     void Write(std::wstring_view text) override;
     bool KeyPending() override;
 };
 
-class Win32Clock : public Clock {
+class SystemClock : public Clock {
 public:
     void Sleep(uint32_t milliseconds) override;
     int64_t Now() override;
@@ -26,7 +28,7 @@ public:
     uint32_t CurrentProcessId() override;
 };
 
-class Win32Files : public Files {
+class SystemFiles : public Files {
 public:
     bool ReadAllBytes(const std::wstring& path, std::string* bytes) override;
     std::unique_ptr<OutputFile> CreateOutputFile(const std::wstring& path) override;
