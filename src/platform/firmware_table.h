@@ -43,7 +43,8 @@ public:
     virtual int32_t AnsiToWide(const char* bytes, int32_t count, wchar_t* out, int32_t capacity) = 0;
 };
 
-// The real firmware of this machine.
+// The real firmware of this machine: GetSystemFirmwareTable on Windows; on
+// Linux the sysfs under $WEXAL_SYSFS_ROOT (when set and not empty) or /sys.
 std::unique_ptr<FirmwareTable> CreateFirmwareTable();
 
 }  // namespace wexal::platform

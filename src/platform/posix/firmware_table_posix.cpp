@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/posix_text.h"
+#include "platform/posix/sysfs_root.h"
 #include "smbios/dmi_id_table.h"
 #include "smbios/raw_smbios.h"
 
@@ -56,9 +57,9 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, int* error) {
 
 class SysfsFirmwareTable : public FirmwareTable {
 public:
-    explicit SysfsFirmwareTable(std::string root) : root_(std::move(root)) {
-        while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-        if (root_ == "/") root_.clear();
+    // `sysfs` is the directory sysfs is mounted on ("/sys" on the machine).
+    explicit SysfsFirmwareTable(std::string sysfs) : sysfs_(std::move(sysfs)) {
+        while (sysfs_.size() > 1 && sysfs_.back() == '/') sysfs_.pop_back();
     }
 
     uint32_t GetSystemFirmwareTable(uint32_t providerSignature, uint32_t tableId, void* buffer,
@@ -102,7 +103,7 @@ private:
     void Load() {
         if (loaded_) return;
         loaded_ = true;
-        const std::string tables = root_ + "/sys/firmware/dmi/tables/";
+        const std::string tables = sysfs_ + "/firmware/dmi/tables/";
         std::string table;
         int error = 0;
         if (ReadWholeFile(tables + "DMI", &table, &error) && !table.empty()) {
@@ -121,7 +122,7 @@ private:
         loadError_ = Win32ErrorOf(error != 0 ? error : ENOENT);
 
         std::map<std::string, std::string> attributes;
-        const std::string identity = root_ + "/sys/class/dmi/id/";
+        const std::string identity = sysfs_ + "/class/dmi/id/";
         for (const smbios::DmiIdField& field : smbios::DmiIdFields()) {
             std::string text;
             int attributeError = 0;
@@ -134,7 +135,7 @@ private:
         raw_ = smbios::MakeRawSmbiosData(smbios::kDmiIdTableVersion, rebuilt.data(), rebuilt.size());
     }
 
-    std::string root_;
+    std::string sysfs_;
     bool loaded_ = false;
     std::vector<uint8_t> raw_;
     uint32_t loadError_ = kFirmwareErrorFileNotFound;
@@ -144,9 +145,13 @@ private:
 }  // namespace
 
 std::unique_ptr<FirmwareTable> CreateSysfsFirmwareTable(const std::string& rootDirectory) {
-    return std::make_unique<SysfsFirmwareTable>(rootDirectory);
+    std::string root = rootDirectory;
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    return std::make_unique<SysfsFirmwareTable>(root + "/sys");
 }
 
-std::unique_ptr<FirmwareTable> CreateFirmwareTable() { return CreateSysfsFirmwareTable("/"); }
+// The same sysfs the USB walk and the computer identity read, so a recorded
+// tree under WEXAL_SYSFS_ROOT answers every question of the run.
+std::unique_ptr<FirmwareTable> CreateFirmwareTable() { return std::make_unique<SysfsFirmwareTable>(SysfsRoot()); }
 
 }  // namespace wexal::platform

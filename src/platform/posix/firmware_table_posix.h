@@ -5,6 +5,9 @@
 // smbios_entry_point beside it. Both are readable by root only; when the
 // table cannot be read (or is empty), the table is rebuilt from the
 // identity strings in /sys/class/dmi/id that every user may read.
+//
+// CreateFirmwareTable() reads the sysfs under $WEXAL_SYSFS_ROOT (when set and
+// not empty) or /sys, as the other Linux ports do.
 #pragma once
 
 #include <memory>
