@@ -54,13 +54,16 @@ struct Spec {
     wchar_t conversion = 0;
 };
 
-// Pads the body (already in digits/prefix form) to the width.
+// Pads the body (already in digits/prefix form) to the width. An integer's
+// precision turns off the zero fill; a floating value's does not.
 void Emit(Writer& out, const Spec& spec, const wchar_t* prefix, const wchar_t* body, size_t bodyLength,
           bool numeric) {
     const size_t prefixLength = prefix ? std::wcslen(prefix) : 0;
     const size_t total = prefixLength + bodyLength;
     const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > total ? spec.width - total : 0;
-    const bool zeroFill = numeric && spec.zero && !spec.left && spec.precision < 0;
+    const bool integer = spec.conversion != L'f' && spec.conversion != L'F' && spec.conversion != L'e' &&
+                         spec.conversion != L'E' && spec.conversion != L'g' && spec.conversion != L'G';
+    const bool zeroFill = numeric && spec.zero && !spec.left && !(integer && spec.precision >= 0);
     if (!spec.left && !zeroFill) out.Repeat(L' ', pad);
     for (size_t i = 0; i < prefixLength; ++i) out.Put(prefix[i]);
     if (zeroFill) out.Repeat(L'0', pad);

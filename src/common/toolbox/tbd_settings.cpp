@@ -167,9 +167,10 @@ void SetUpLogger(const std::wstring& logFilePath, const wchar_t* loggerName, boo
     state.szLoggerName = loggerName && *loggerName ? Bounded(loggerName) : std::wstring(L"ToolBoxDebug");
     state.iMaxLogSize = record.iMaxLogSize > 0 ? record.iMaxLogSize : kTbdDefaultMaxLogSize;
 
-    int64_t probe = 0;
+    // Only the frequency decides: a counter that fails to read later costs a
+    // line its seconds, not the whole log.
     const int64_t frequency = clock.PerformanceFrequency();
-    if (frequency <= 0 || !clock.PerformanceCounter(&probe)) return;
+    if (frequency <= 0) return;
     state.llCounterFrequency = frequency;
     state.iStartGeneration.fetch_add(1);
     state.btbdInitialized = true;

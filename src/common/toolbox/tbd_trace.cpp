@@ -1,4 +1,5 @@
 // TbdTrace, TbdAssert and the write primitive of the log file.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,16 +35,29 @@ wchar_t* PutDecimal(wchar_t* out, uint64_t value, int width) {
     return out;
 }
 
+bool FormatCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency) {
+    const wexal::text::FormatArg seconds(static_cast<double>(ticks) / static_cast<double>(frequency));
+    return FormatToBuffer(out, capacity, nullptr, L" %.6f", &seconds, 1) == FormatStatus::Ok;
+}
+
 // " <seconds>.<six decimals>" of counter ticks, in integers where they
 // cannot overflow, rounded to the nearest microsecond like "%.6f".
 bool AppendCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency) {
     constexpr int64_t kMicro = 1000000;
     if (ticks < 0 || frequency <= 0 || frequency > INT64_MAX / kMicro || capacity < 29) {
-        const wexal::text::FormatArg seconds(static_cast<double>(ticks) / static_cast<double>(frequency));
-        return FormatToBuffer(out, capacity, nullptr, L" %.6f", &seconds, 1) == FormatStatus::Ok;
+        return FormatCounterSeconds(out, capacity, ticks, frequency);
     }
     int64_t whole = ticks / frequency;
-    int64_t micro = ((ticks % frequency) * kMicro + frequency / 2) / frequency;
+    const int64_t scaled = (ticks % frequency) * kMicro;
+    int64_t micro = scaled / frequency;
+    const int64_t rest = scaled % frequency;
+    // Close to half a microsecond "%.6f" rounds the double quotient, whose own
+    // rounding error decides the last digit: leave those to the formatter.
+    const double fromHalf = std::fabs(2.0 * static_cast<double>(rest) - static_cast<double>(frequency));
+    if (fromHalf <= 2e-9 * static_cast<double>(frequency) * static_cast<double>(whole + 1)) {
+        return FormatCounterSeconds(out, capacity, ticks, frequency);
+    }
+    if (2 * rest > frequency) ++micro;
     if (micro == kMicro) {
         ++whole;
         micro = 0;
@@ -146,7 +160,9 @@ void WriteLogText(const wchar_t* text, size_t length) {
 }
 
 bool FormatTimestamp(wchar_t* psBuffer) {
-    if (!TbdAssert(psBuffer != nullptr, "psBuffer != NULL", __LINE__)) return false;
+    // The check runs only when it fails: the assertion polls the alter event,
+    // and a reload here, under the print lock, would trace into that lock.
+    if (psBuffer == nullptr) return TbdAssert(false, "psBuffer != NULL", __LINE__);
     TbdState& state = TbdGetState();
     wexal::platform::Clock& clock = *state.platform.clock;
     wexal::platform::LocalTime now;

@@ -29,6 +29,8 @@ TEST(Format, WindowsWidePrintfMeanings) {
         {Format(L"[%-4d]", 7), L"[7   ]"},
         {Format(L"%llu", 18446744073709551615ull), L"18446744073709551615"},
         {Format(L"%.6f", 12.5), L"12.500000"},
+        {Format(L"%08.2f|%08.2f", 3.14159, -3.14159), L"00003.14|-0003.14"},  // precision keeps a double's zero fill
+        {Format(L"%08.3d", 7), L"     007"},                                 // but drops an integer's
         {Format(L"100%%"), L"100%"},
         {Format(L"%c", L'Z'), L"Z"},
         {Format(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},

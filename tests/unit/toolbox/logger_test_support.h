@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/toolbox/tbd_platform.h"
@@ -51,7 +52,7 @@ public:
         *value = counter.load();
         return counterWorks;
     }
-    int64_t PerformanceFrequency() override { return 1000000; }
+    int64_t PerformanceFrequency() override { return frequency; }
     uint32_t CurrentThreadId() override {
         thread_local uint32_t id = 0;
         if (id == 0) id = nextThreadId.fetch_add(1);
@@ -68,6 +69,7 @@ public:
     std::atomic<uint32_t> nextThreadId{0x100};
     bool localTimeWorks = true;
     bool counterWorks = true;
+    int64_t frequency = 1000000;
 };
 
 class CapturingDebugChannel : public wexal::platform::DebugChannel {
@@ -203,14 +205,38 @@ public:
     bool Delete(const std::wstring& path) override { return real_.Delete(path); }
     std::unique_ptr<wexal::platform::LogFile> Open(const std::wstring& path, bool truncate) override {
         if (failOpen) return nullptr;
-        return real_.Open(path, truncate);
+        auto file = real_.Open(path, truncate);
+        if (!file) return nullptr;
+        return std::make_unique<WatchedFile>(std::move(file), this);
     }
+    // Set to the alter event's signal count, the next size check of the log
+    // (made under the print lock) signals it once: another process signalling
+    // while a line is being written.
+    std::atomic<int>* signalOnSizeCheck = nullptr;
 
     std::map<std::wstring, std::pair<int64_t, LocalTime>> created;
     std::atomic<bool> failCopies{false};
     bool failOpen = false;
 
 private:
+    class WatchedFile : public wexal::platform::LogFile {
+    public:
+        WatchedFile(std::unique_ptr<wexal::platform::LogFile> real, StampedStorage* owner)
+            : real_(std::move(real)), owner_(owner) {}
+        void SeekToEnd() override { real_->SeekToEnd(); }
+        bool Write(const void* bytes, uint32_t count, uint32_t* written) override {
+            return real_->Write(bytes, count, written);
+        }
+        int64_t Size() override {
+            if (owner_->signalOnSizeCheck != nullptr) std::exchange(owner_->signalOnSizeCheck, nullptr)->fetch_add(1);
+            return real_->Size();
+        }
+
+    private:
+        std::unique_ptr<wexal::platform::LogFile> real_;
+        StampedStorage* owner_;
+    };
+
     wexal::platform::LogStorage& real_;
 };
 

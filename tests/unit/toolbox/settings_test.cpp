@@ -239,6 +239,21 @@ TEST_F(SettingsTest, AlterEventMakesTheNextTraceReloadBeforeItsOwnFilter) {
     EXPECT_EQ(events.signals.load(), 0);
 }
 
+TEST_F(SettingsTest, SignalArrivingWhileALineIsBuiltIsTakenByTheNextCall) {
+    ASSERT_EQ(StartTool(), 1);
+    // A poll while the line is built would reload under the print lock and
+    // trace into it.
+    storage->signalOnSizeCheck = &events.signals;
+    TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"first line");
+    EXPECT_EQ(events.signals.load(), 1);
+    TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"second line");
+    EXPECT_EQ(events.signals.load(), 0);
+    const std::string bytes = ReadBytes(CurrentLogPath());
+    const size_t first = bytes.find("first line\r\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(bytes.find("Apply TBD logging registry over-rides", first), std::string::npos);
+}
+
 TEST_F(SettingsTest, StartWithoutAFolderStartsNothing) {
     WriteBytes(Path(root.wstring(), L"plainfile"), "x");
     folders.common = Path(root.wstring(), L"plainfile");
@@ -252,22 +267,26 @@ TEST_F(SettingsTest, FailuresLeaveTheLoggerOffButTheStartReportsTheFolder) {
         const char* name;
         bool failOpen;
         bool refuseEvent;
+        int64_t frequency;
         bool counterWorks;
+        bool runs;
     };
-    for (const Case c : {Case{"log file cannot be opened", true, false, true},
-                         Case{"alter event cannot be made", false, true, true},
-                         Case{"no performance counter", false, false, false}}) {
+    for (const Case c : {Case{"log file cannot be opened", true, false, 1000000, true, false},
+                         Case{"alter event cannot be made", false, true, 1000000, true, false},
+                         Case{"no performance counter frequency", false, false, 0, true, false},
+                         Case{"counter reading fails, frequency is there", false, false, 1000000, false, true}}) {
         SCOPED_TRACE(c.name);
         TbdGetState().Reset();
         storage->failOpen = c.failOpen;
         events.refuse = c.refuseEvent;
+        clock.frequency = c.frequency;
         clock.counterWorks = c.counterWorks;
         SetNumber(CU, P, L"OutputToDebug", 1);
         EXPECT_EQ(StartTool(), 1);
-        EXPECT_FALSE(TbdGetState().btbdInitialized);
+        EXPECT_EQ(TbdGetState().btbdInitialized, c.runs);
         const size_t before = debug.Lines().size();
         TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"goes nowhere");
-        EXPECT_EQ(debug.Lines().size(), before);
+        EXPECT_EQ(debug.Lines().size(), before + (c.runs ? 1 : 0));
         TbdStop();
     }
 }

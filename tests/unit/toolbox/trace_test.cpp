@@ -117,6 +117,28 @@ TEST_F(TraceTest, LineCarriesTimeThreadTickAndLevelPrefix) {
     }
 }
 
+TEST_F(TraceTest, CounterSecondsReadAsThePrintedQuotient) {
+    struct Case {
+        int64_t counter;
+        const wchar_t* seconds;
+    };
+    // A nanosecond counter: halves of a microsecond fall either way, as the
+    // double quotient printed with "%.6f" has them.
+    const Case cases[] = {
+        {12345678500, L"12.345678"},     {12345679500, L"12.345679"}, {2723048692500, L"2723.048693"},
+        {12345678499, L"12.345678"},     {12345678501, L"12.345679"}, {999999500, L"1.000000"},
+        {1999999999, L"2.000000"},       {0, L"0.000000"},            {86400123456789, L"86400.123457"},
+    };
+    clock.frequency = 1000000000;
+    StartWithDebug();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter);
+        clock.counter = c.counter;
+        TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"tick");
+        EXPECT_EQ(debug.Lines().back(), std::wstring(L"Jul-04 09:05:03.007 ") + c.seconds + L" 00abcdef i :   tick\r\n");
+    }
+}
+
 TEST_F(TraceTest, OverlongLineIsCutAt1023CharactersAndLosesItsLineEnd) {
     StartWithDebug();
     const std::wstring longText(2000, L'x');
