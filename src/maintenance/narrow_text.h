@@ -1,31 +1,46 @@
-// The 8-bit text the modem library exchanges. Characters 0-255 keep their
-// code as the byte; a character without a single-byte form becomes '?', as
-// the ANSI conversion substitutes it.
+// The 8-bit text the modem library exchanges, in the system's ANSI code page.
+// Without a code page (tests, or a run that has none) characters 0-255 keep
+// their code as the byte and any other character becomes '?', as the ANSI
+// conversion substitutes it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace wexal::maintenance {
 
-inline std::string ToAnsiBytes(std::wstring_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
+// At most `capacity` bytes; false when the text does not fit or cannot be
+// converted.
+inline bool ToAnsiBytes(std::wstring_view text, platform::CodePage* codePage, size_t capacity, std::string* bytes) {
+    bytes->clear();
+    if (codePage != nullptr) {
+        std::string encoded(capacity, '\0');
+        const long count = text.empty() ? 0 : codePage->ToAnsi(text.data(), text.size(), encoded.data(), capacity);
+        if (count < 0 || static_cast<size_t>(count) > capacity) return false;
+        encoded.resize(static_cast<size_t>(count));
+        *bytes = std::move(encoded);
+        return true;
+    }
+    if (text.size() > capacity) return false;
     for (wchar_t character : text) {
         const auto code = static_cast<uint32_t>(character);
-        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+        bytes->push_back(code <= 0xFF ? static_cast<char>(code) : '?');
     }
-    return bytes;
+    return true;
 }
 
 // Reads at most `capacity` bytes up to the first NUL, so a buffer the
 // library filled to its end without a terminator is never overrun.
-inline std::wstring FromAnsiBuffer(const char* buffer, size_t capacity) {
+inline std::wstring FromAnsiBuffer(const char* buffer, size_t capacity, platform::CodePage* codePage) {
+    std::string bytes;
+    for (size_t index = 0; index < capacity && buffer[index] != '\0'; ++index) bytes.push_back(buffer[index]);
     std::wstring text;
-    for (size_t index = 0; index < capacity && buffer[index] != '\0'; ++index) {
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(buffer[index])));
-    }
+    if (codePage != nullptr && codePage->FromAnsi(bytes.c_str(), &text)) return text;
+    text.clear();
+    for (char byte : bytes) text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
     return text;
 }
 

@@ -30,17 +30,19 @@ struct NarrowPin {
     uint8_t length = 0;
 };
 
-NarrowPin ToNarrowPin(const std::wstring& pin) {
-    NarrowPin narrow;
-    const std::string bytes = ToAnsiBytes(pin);
-    std::memcpy(narrow.text, bytes.data(), bytes.size());
-    narrow.length = static_cast<uint8_t>(bytes.size());
-    return narrow;
+// False when the PIN's 8-bit text does not fit the buffer.
+bool ToNarrowPin(const std::wstring& pin, platform::CodePage* codePage, NarrowPin* narrow) {
+    std::string bytes;
+    if (!ToAnsiBytes(pin, codePage, kMaxPinLength, &bytes)) return false;
+    std::memcpy(narrow->text, bytes.data(), bytes.size());
+    narrow->length = static_cast<uint8_t>(bytes.size());
+    return true;
 }
 
 }  // namespace
 
-int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console) {
+int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console,
+                     platform::CodePage* codePage) {
     const std::wstring currentPin = switches.GetSwitchValue(L"-chp", 0, L"ERRVAL");
     const std::wstring newPin = switches.GetSwitchValue(L"-chp", 1, L"ERRVAL");
     const std::wstring verifyPin = switches.GetSwitchValue(L"-chp", 2, L"ERRVAL");
@@ -51,13 +53,13 @@ int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& mod
     }
     // A longer PIN would be cut by the fixed buffers and its length byte;
     // sending a cut PIN could use up one of the SIM's few attempts.
-    if (currentPin.size() > kMaxPinLength || newPin.size() > kMaxPinLength) {
+    NarrowPin current;
+    NarrowPin next;
+    if (currentPin.size() > kMaxPinLength || newPin.size() > kMaxPinLength ||
+        !ToNarrowPin(currentPin, codePage, &current) || !ToNarrowPin(newPin, codePage, &next)) {
         PrintMessage(console, L"PIN longer than 254 characters, PIN not changed");
         return 2;
     }
-
-    const NarrowPin current = ToNarrowPin(currentPin);
-    const NarrowPin next = ToNarrowPin(newPin);
 
     const uint8_t sessionBlock[8] = {1, 1, 1, 1, 0, 0, 0, 0};
     PinSessionRecord session;

@@ -10,15 +10,18 @@ namespace wexal::modem {
 class ModemApi;
 }
 namespace wexal::platform {
+class CodePage;
 class Console;
-}
+}  // namespace wexal::platform
 
 namespace wexal::maintenance {
 
 // Reads current, new and verify PIN (values 0, 1, 2 of "-chp"), sends the
 // change when new and verify PIN match, and prints one message line on the
 // console. Returns 1 when the PIN was changed, 2 otherwise; the run goes on
-// either way. No PIN is ever traced or printed.
-int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console);
+// either way. No PIN is ever traced or printed. The PINs go to the library in
+// the ANSI code page (byte for byte up to 255 without one).
+int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console,
+                     platform::CodePage* codePage = nullptr);
 
 }  // namespace wexal::maintenance

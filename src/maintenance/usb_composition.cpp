@@ -103,7 +103,7 @@ bool DeleteMatchingSubkeys(platform::RegistryKey& usbflags, const std::wstring& 
 void DeleteRegistryKeyUsbflags(MaintenancePorts& ports) {
     char buffer[modem::kStringBufferSize] = {};
     ports.modem.QCWWANGetConnectedDeviceID(modem::kStringBufferSize, buffer);
-    const std::wstring deviceId = FromAnsiBuffer(buffer, sizeof buffer);
+    const std::wstring deviceId = FromAnsiBuffer(buffer, sizeof buffer, ports.codePage);
     if (deviceId.empty()) {
         TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Unable to get connected device ID from modem.");
         return;

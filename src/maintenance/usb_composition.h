@@ -10,6 +10,7 @@ namespace wexal::modem {
 class ModemApi;
 }
 namespace wexal::platform {
+class CodePage;
 class Console;
 class Registry;
 }  // namespace wexal::platform
@@ -20,6 +21,8 @@ struct MaintenancePorts {
     modem::ModemApi& modem;
     platform::Console& console;
     platform::Registry& registry;
+    // The ANSI code page the device ID is read in; null reads it byte for byte.
+    platform::CodePage* codePage = nullptr;
 };
 
 // Where the installer and this tool keep the compositions (HKEY_LOCAL_MACHINE).

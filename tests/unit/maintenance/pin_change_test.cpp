@@ -13,6 +13,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/mock_modem.h"
 #include "frontend/switch_table.h"
+#include "utf8_code_page.h"
 
 namespace wexal::maintenance {
 namespace {
@@ -203,6 +204,55 @@ TEST(ChangeSimPin, RefusesAPinLongerThanTheBuffers) {
     EXPECT_EQ(sent.change[5], 254);
     EXPECT_EQ(sent.change[10 + kGrowth], 254);
     EXPECT_EQ(sent.newPin, std::string(254, '7'));
+}
+
+std::string Repeat(const std::string& bytes, size_t times) {
+    std::string all;
+    for (size_t i = 0; i < times; ++i) all += bytes;
+    return all;
+}
+
+TEST(ChangeSimPin, PinsGoToTheLibraryInTheAnsiCodePage) {
+    struct Case {
+        const char* name;
+        std::wstring currentPin;
+        std::wstring newPin;
+        bool sent;
+        std::string currentBytes;
+        std::string newBytes;
+    };
+    // The buffers hold 254 bytes of text: a PIN of fewer characters may
+    // still not fit once encoded.
+    const Case cases[] = {
+        {"Ascii", L"1234", L"5678", true, "1234", "5678"},
+        {"MultiByteCharacters", L"12\u00E94", L"\u20AC99", true, "12\xC3\xA9" "4", "\xE2\x82\xAC" "99"},
+        {"FillsTheBuffer", std::wstring(127, L'\u00E9'), L"1", true, Repeat("\xC3\xA9", 127), "1"},
+        {"NewPinTooManyBytes", L"1234", std::wstring(128, L'\u00E9'), false, "", ""},
+        {"CurrentPinTooManyBytes", std::wstring(85, L'\u20AC'), L"1", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::MockModem modem;
+        fakes::FakeConsole console;
+        testing::Utf8CodePage codePage;
+        SentChange sent;
+        if (c.sent) {
+            EXPECT_CALL(modem, VelUIMChangePin(_, _, _)).WillOnce(Invoke(AnswerChange(&sent, 0, 3)));
+        } else {
+            EXPECT_CALL(modem, VelUIMChangePin(_, _, _)).Times(0);
+        }
+        EXPECT_EQ(ChangeSimPin(ChpSwitch({c.currentPin, c.newPin, c.newPin}), modem, console, &codePage),
+                  c.sent ? 1 : 2);
+        if (!c.sent) {
+            EXPECT_EQ(console.output, L"PIN longer than 254 characters, PIN not changed\r\n");
+            continue;
+        }
+        EXPECT_EQ(sent.change[5], c.currentBytes.size());
+        EXPECT_EQ(sent.change[10 + kGrowth], c.newBytes.size());
+        EXPECT_EQ(sent.currentPin, c.currentBytes);
+        EXPECT_EQ(sent.newPin, c.newBytes);
+        EXPECT_EQ(console.output, L"PIN Successfuly Changed\r\n");
+    }
 }
 
 TEST(ChangeSimPin, NoPinReachesTheConsole) {

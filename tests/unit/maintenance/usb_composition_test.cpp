@@ -12,6 +12,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/mock_modem.h"
 #include "registry_under_test.h"
+#include "utf8_code_page.h"
 
 namespace wexal::maintenance {
 namespace {
@@ -216,6 +217,24 @@ TEST(UsbflagsCleanUp, AFailedDeletionStopsTheWalk) {
     EXPECT_EQ(registry.SubKeys(platform::RegistryRoot::LocalMachine, kUsbflags),
               (std::vector<std::wstring>{L"ABCD01230000", L"ABCD01230001"}));
     EXPECT_TRUE(console.output.empty());
+}
+
+TEST(UsbflagsCleanUp, TheDeviceIdIsReadInTheAnsiCodePage) {
+    // Read byte for byte, the two bytes of the first character would shift
+    // the pattern to the other key.
+    const std::wstring wanted = L"\u00E9BCD01230000";
+    const std::wstring byteForByte = L"\u00C3\u00A9BC01230000";
+    fakes::MemoryRegistry registry;
+    registry.AddKey(platform::RegistryRoot::LocalMachine, kUsbflags + L"\\" + wanted);
+    registry.AddKey(platform::RegistryRoot::LocalMachine, kUsbflags + L"\\" + byteForByte);
+    ::testing::NiceMock<fakes::MockModem> modem;
+    fakes::FakeConsole console;
+    testing::Utf8CodePage codePage;
+    EXPECT_CALL(modem, QCWWANGetConnectedDeviceID(_, _))
+        .WillOnce(Invoke(AnswerDeviceId("USB\\VID_\xC3\xA9" "BCD&PID_0123")));
+    MaintenancePorts ports{modem, console, registry, &codePage};
+    DeleteRegistryKeyUsbflags(ports);
+    EXPECT_EQ(registry.SubKeys(platform::RegistryRoot::LocalMachine, kUsbflags), std::vector<std::wstring>{byteForByte});
 }
 
 TEST(UsbComposition, ARegistryWriteFailureStillReportsSuccess) {
