@@ -1,11 +1,16 @@
 // The device report through the real binaries: the XML document of a full
 // report run, checked byte for byte and by an XML parser, the text form with
-// the USB version from a recorded sysfs tree, and WEXAL.exe under wine.
+// the USB version from a recorded sysfs tree, the report's lines in the log,
+// and WEXAL.exe under wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "e2e_harness.h"
 
@@ -113,6 +118,105 @@ TEST(ReportsE2e, TextConfigurationShowsTheUsbVersionOfTheModemsLink) {
               std::string::npos)
         << pcie.out;
     EXPECT_NE(pcie.out.find("  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n"), std::string::npos);
+}
+
+// The information and call lines of the runs' logs, in order, without their
+// time stamps and thread IDs, and without the call tracer's timings.
+std::vector<std::string> LoggedLines(const ToolEnvironment& env) {
+    std::vector<std::string> lines;
+    const std::filesystem::path logs = env.Path("appdata/Velmaro/Logs");
+    if (!std::filesystem::exists(logs)) return lines;
+    const std::regex logged("^\\S+ \\S+ \\S+ [0-9a-f]{8} (?:i :   |h : )(.*?)(?: \\(Duration: .*)?\r?$");
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            std::smatch found;
+            if (std::regex_match(line, found, logged)) lines.push_back(found[1]);
+        }
+    }
+    return lines;
+}
+
+// The block of lines that starts with the first line equal to first.
+std::vector<std::string> LoggedFrom(const std::vector<std::string>& lines, const std::string& first, size_t count) {
+    const auto start = std::find(lines.begin(), lines.end(), first);
+    return std::vector<std::string>(start, start + std::min<size_t>(count, lines.end() - start));
+}
+
+TEST(ReportsE2e, EveryReadLeavesItsTraceLineInTheLog) {
+    WEXAL_REQUIRE_NATIVE();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string scenario;
+        std::vector<std::string> lines;  // from the report object's construction on
+    };
+    const Case cases[] = {
+        {"TextHealthy",
+         {"-conf", "-im", "-ic"},
+         "",
+         {"+ CDeviceConfig::CDeviceConfig()", "- CDeviceConfig::CDeviceConfig()",
+          "+ CDeviceConfig::GetComputerManufacturerAndModel()", "- CDeviceConfig::GetComputerManufacturerAndModel()",
+          "+ CDeviceConfig::GetDeviceConfig()", "GetModelID: rCode 0", "GetManufacturer: rCode 0",
+          "GetVoiceNumber: rCode 0", "GetHardwareRevision: rCode 0", "USB Composition: 6",
+          "USB Connection Type: USB 3.0", "F/W Version: SWI9X30C_02.33.03.00", "Boot Version: SWI9X30C_02.33.03.00",
+          "PRI Version: 002.045_000 ATT", "GetFirmwareInfo: rCode 0",
+          "FirmwareID: 1 Technology: 3 Carrier: 4 Region: 1 GPSCapability: 1", "- CDeviceConfig::GetDeviceConfig()",
+          "+ CDeviceConfig::GetImei()",
+          "GetSerialNumbers: rCode 0 szSerialNum: LF93917211031016 szDeviceId: 359072061234567 szMeid: 35907206123456",
+          "- CDeviceConfig::GetImei()", "+ CDeviceConfig::GetIccid()",
+          "UIMGetICCID: rCode 0 _szIccid: 89014103211118510720", "- CDeviceConfig::GetIccid()"}},
+        {"TextPcieWithoutRevisions",
+         {"-conf"},
+         "GetCompositionInfo.kind = 1\nGetCompositionInfo.interface = 5\nGetFirmwareRevisions.result = 3\n"
+         "GetFirmwareInfo.gps = keep\n",
+         {"+ CDeviceConfig::CDeviceConfig()", "- CDeviceConfig::CDeviceConfig()",
+          "+ CDeviceConfig::GetComputerManufacturerAndModel()", "- CDeviceConfig::GetComputerManufacturerAndModel()",
+          "+ CDeviceConfig::GetDeviceConfig()", "GetModelID: rCode 0", "GetManufacturer: rCode 0",
+          "GetVoiceNumber: rCode 0", "GetHardwareRevision: rCode 0", "Connection Type: PCIe",
+          "GetFirmwareInfo: rCode 0", "FirmwareID: 1 Technology: 3 Carrier: 4 Region: 1 GPSCapability: -1",
+          "- CDeviceConfig::GetDeviceConfig()"}},
+        {"XmlFailedReads",
+         {"-conf", "-im", "-ic", "-xml"},
+         "GetSerialNumbers.result = 7\nUIMGetICCID.result = 3\nGetManufacturer.result = 1\n"
+         "GetFirmwareInfo.result = 6\n",
+         {"+ CDeviceConfig::CDeviceConfig()", "- CDeviceConfig::CDeviceConfig()",
+          "+ CDeviceConfigXml::CDeviceConfigXml()", "- CDeviceConfigXml::CDeviceConfigXml()",
+          "+ CDeviceConfigXml::GetComputerManufacturerAndModel()",
+          "- CDeviceConfigXml::GetComputerManufacturerAndModel()", "+ CDeviceConfig::GetDeviceConfig()",
+          "GetModelID: rCode 0", "GetManufacturer: rCode 1", "GetVoiceNumber: rCode 0", "GetHardwareRevision: rCode 0",
+          "GetFirmwareInfo: rCode 6", "FirmwareID: 1 Technology: 3 Carrier: 4 Region: 1 GPSCapability: 1",
+          "- CDeviceConfig::GetDeviceConfig()", "+ CDeviceConfig::GetImei()",
+          "GetSerialNumbers: rCode 7 szSerialNum: LF93917211031016 szDeviceId: 359072061234567 szMeid: 35907206123456",
+          "- CDeviceConfig::GetImei()", "+ CDeviceConfig::GetIccid()",
+          "UIMGetICCID: rCode 3 _szIccid: 89014103211118510720", "- CDeviceConfig::GetIccid()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolEnvironment env;
+        env.AddEnvironment("WEXAL_SYSFS_ROOT=" + kLaptopTree);
+        if (!c.scenario.empty()) env.SetScenario(c.scenario);
+        EXPECT_EQ(env.Run(c.args).exitCode, 0);
+        EXPECT_EQ(LoggedFrom(LoggedLines(env), c.lines.front(), c.lines.size()), c.lines);
+    }
+}
+
+TEST(ReportsE2e, PowerModeSwitchLogsEachReadAndTheSet) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    // The modem reaches FTM on the second poll and is back online on the first.
+    env.SetScenario("GetPower.mode = 0, 0, 2, 2, 0\n");
+    EXPECT_EQ(env.Run({"-ant", "0", "-mod", "3", "-bnd", "1", "-cha", "100"}).exitCode, 0);
+    std::vector<std::string> power;
+    for (const std::string& line : LoggedLines(env)) {
+        if (line.find("Power") != std::string::npos) power.push_back(line);
+    }
+    EXPECT_EQ(power, (std::vector<std::string>{"::GetPower: rCode 0 oPowerMode: 0", "SetPower: rCode 0",
+                                                "::GetPower: rCode 0 oPowerMode: 0 iRetry: 0",
+                                                "::GetPower: rCode 0 oPowerMode: 2 iRetry: 1",
+                                                "::GetPower: rCode 0 oPowerMode: 2", "SetPower: rCode 0",
+                                                "::GetPower: rCode 0 oPowerMode: 0 iRetry: 0"}));
 }
 
 TEST(ReportsE2e, WindowsBuildPrintsTheConfiguration) {
