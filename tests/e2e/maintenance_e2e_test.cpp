@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e_harness.h"
+#include "log_lines.h"
 
 namespace wexal::e2e {
 namespace {
@@ -81,11 +82,66 @@ TEST(MaintenanceE2e, PinChangeMessagesAndThePinNeverShown) {
         EXPECT_EQ(run->out.find("4321"), std::string::npos);
         EXPECT_EQ(run->out.find("8765"), std::string::npos);
     }
+    // Letters cannot turn up in the log's timestamps by chance; the fallback
+    // path traces a second operation.
+    env.SetScenario("VelUIMChangePin.pin = \"4321\"\nVelUIMChangePin.result = 1071\n");
+    env.Run({"-chp", "Qzxw", "Vkjy", "Vkjy"});
+    const std::string log = AllLogs(env);
+    EXPECT_NE(log.find(" i :   UIMChangePin: rCode 12\r\n"), std::string::npos);
+    for (const char* secret : {"Qzxw", "Vkjy"}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
     // The simulator's journal shows the records' shape, not the PINs.
     const std::string journal = env.Journal();
     EXPECT_NE(journal.find("{2a2a2a2a}"), std::string::npos);
     for (const char* secret : {"4321", "8765", "34333231", "38373635"}) {
         EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST(MaintenanceE2e, EachStepLeavesItsTraceLinesInTheLog) {
+    WEXAL_REQUIRE_NATIVE();
+    const std::string installerStore =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmaro Inc\\QDL]\r\n"
+        "\"USBCOMP\"=dword:00000009\r\n"
+        "\"USBCOMP_OVERRIDE\"=dword:0000000b\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\usbflags\\119990910006]\r\n";
+    struct Case {
+        const char* name;
+        std::string scenario;
+        std::string store;  // HKEY_LOCAL_MACHINE.reg before the run; empty for none
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // level prefix and text
+    };
+    const Case cases[] = {
+        {"ReturnToTheInstallersComposition", "", installerStore, {"-usbcomp:", "0"},
+         {" i :   Deleting QDL\\USBCOMP_OVERRIDE ...", " i :   The value of QDL\\USBCOMP is 9",
+          " i :   Deleting registry key 119990910006",
+          " i :   Registry key for USB\\VID_1199&PID_9091&MI_08\\6&2F3C1A5D&0&0008 deleted"}},
+        {"NoInstallersComposition", "", "", {"-usbcomp:", "0"},
+         {" i :   Could not read QDL\\USBCOMP / key does not exist", " E :   Invalid USB composition: 0"}},
+        {"ExplicitCompositionWithoutUsbflags", "", "", {"-usbcomp:", "8"},
+         {" i :   Successfully set QDL\\USBCOMP_OVERRIDE to 8", " E :   DeleteRegistryKeyUsbflags failed"}},
+        {"CompositionRefused", "VelSetUsbCompExt.result = 1087\n", "", {"-usbcomp:", "9"},
+         {" E :   VelSetUsbCompExt failed, rCode: 1087"}},
+        {"NoConnectedDeviceId", "QCWWANGetConnectedDeviceID.id = \"\"\n", "", {"-usbcomp:", "9"},
+         {" E :   Unable to get connected device ID from modem."}},
+        {"CrashInfoRefused", "VelGetCrashInfo.result = 31\n", "", {"-gcd:", "."},
+         {" E :   VelGetCrashInfo failed, rCode: 31"}},
+        {"DumpFileNotCreated", "", "", {"-gcd:", "no-such-folder"},
+         {" E :   Could not create file \"no-such-folder/3.txt\"."}},
+        {"PinFallback", "VelUIMChangePin.result = 1071\nUIMChangePin.result = 12\n", "", {"-chp", "1", "2", "2"},
+         {" i :   VelUIMChangePin: rCode 1071", " i :   UIMChangePin: rCode 12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolEnvironment env;
+        if (!c.scenario.empty()) env.SetScenario(c.scenario);
+        if (!c.store.empty()) env.WriteFile("registry/HKEY_LOCAL_MACHINE.reg", c.store);
+        env.Run(c.args);
+        const std::string log = AllLogs(env);
+        for (const std::string& line : c.lines) EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line;
     }
 }
 

@@ -2,12 +2,11 @@
 // comes from the firmware table alone and no modem is ever asked.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_harness.h"
+#include "log_lines.h"
 
 namespace wexal::e2e {
 namespace {
@@ -24,21 +23,6 @@ const std::string kRawTableReport =
     "BIOS Major Release: 7\r\n"
     "BIOS Minor Release: 1\r\n"
     "Enclosure Type: 23\r\n";
-
-// Every log file the runs of this environment left, one after the other.
-std::string AllLogs(const ToolEnvironment& env) {
-    std::string all;
-    const std::filesystem::path logs = env.Path("appdata");
-    if (!std::filesystem::exists(logs)) return all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(logs)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        all += content.str();
-    }
-    return all;
-}
 
 TEST(SmbiosE2e, ReportComesFromTheSysfsTreeWithoutAModem) {
     WEXAL_REQUIRE_NATIVE();
