@@ -96,7 +96,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     }
 
     if (switches_.HasSwitch(L"-chp")) {
-        maintenance::ChangeSimPin(switches_, ports_.modem, ports_.console);
+        maintenance::ChangeSimPin(switches_, ports_.modem, ports_.console, ports_.codePage);
     }
 
     if (switches_.HasSwitch(L"-i:") && !ReadInputFile()) return;
@@ -114,7 +114,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
             sink_.WriteConsoleLine(maintenance::UsbCompositionValueError(value));
             return;
         }
-        maintenance::MaintenancePorts maintenancePorts{ports_.modem, ports_.console, *ports_.registry};
+        maintenance::MaintenancePorts maintenancePorts{ports_.modem, ports_.console, *ports_.registry, ports_.codePage};
         maintenance::SetUsbComposition(composition, maintenancePorts);
         return;
     }
