@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 namespace wexal::text {
 namespace {
@@ -25,6 +26,16 @@ public:
         } else {
             truncated_ = true;
         }
+    }
+    void Append(const wchar_t* text, size_t n) {
+        if (n == 0) return;
+        const size_t room = capacity_ > length_ + 1 ? capacity_ - 1 - length_ : 0;
+        if (n > room) {
+            n = room;
+            truncated_ = true;
+        }
+        std::memcpy(buffer_ + length_, text, n * sizeof(wchar_t));
+        length_ += n;
     }
     void Repeat(wchar_t c, size_t n) {
         for (size_t i = 0; i < n; ++i) Put(c);
@@ -65,15 +76,17 @@ void Emit(Writer& out, const Spec& spec, const wchar_t* prefix, const wchar_t* b
                          spec.conversion != L'E' && spec.conversion != L'g' && spec.conversion != L'G';
     const bool zeroFill = numeric && spec.zero && !spec.left && !(integer && spec.precision >= 0);
     if (!spec.left && !zeroFill) out.Repeat(L' ', pad);
-    for (size_t i = 0; i < prefixLength; ++i) out.Put(prefix[i]);
+    out.Append(prefix, prefixLength);
     if (zeroFill) out.Repeat(L'0', pad);
-    for (size_t i = 0; i < bodyLength; ++i) out.Put(body[i]);
+    out.Append(body, bodyLength);
     if (spec.left) out.Repeat(L' ', pad);
 }
 
 void EmitInteger(Writer& out, const Spec& spec, uint64_t magnitude, bool negative) {
+    // Digits are written from the end, so they come out in reading order.
     wchar_t digits[72];
-    size_t n = 0;
+    wchar_t* const end = digits + sizeof digits / sizeof digits[0];
+    wchar_t* first = end;
     unsigned base = 10;
     bool upper = false;
     switch (spec.conversion) {
@@ -82,27 +95,40 @@ void EmitInteger(Writer& out, const Spec& spec, uint64_t magnitude, bool negativ
         case L'o': base = 8; break;
         default: break;
     }
-    const wchar_t* alphabet = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
-    while (magnitude != 0) {
-        digits[n++] = alphabet[magnitude % base];
-        magnitude /= base;
+    if (base == 10) {
+        while (magnitude != 0) {
+            *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+            magnitude /= 10;
+        }
+    } else {
+        const wchar_t* alphabet = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
+        const unsigned shift = base == 16 ? 4 : 3;
+        while (magnitude != 0) {
+            *--first = alphabet[magnitude & (base - 1)];
+            magnitude >>= shift;
+        }
     }
     // Precision is the minimum digit count; precision 0 with value 0 prints nothing.
     const size_t minDigits = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : 1;
-    while (n < minDigits && n < 64) digits[n++] = L'0';
-    wchar_t body[72];
-    for (size_t i = 0; i < n; ++i) body[i] = digits[n - 1 - i];
+    while (static_cast<size_t>(end - first) < minDigits && end - first < 64) *--first = L'0';
+    const size_t n = static_cast<size_t>(end - first);
+    if (spec.width == 0 && !spec.plus && !spec.space && !spec.alternate) {
+        // The common plain conversion: no padding, at most a sign.
+        if (negative) *--first = L'-';
+        out.Append(first, static_cast<size_t>(end - first));
+        return;
+    }
     const wchar_t* prefix = L"";
     if (negative) {
         prefix = L"-";
     } else if (spec.conversion == L'd' || spec.conversion == L'i') {
         if (spec.plus) prefix = L"+";
         else if (spec.space) prefix = L" ";
-    } else if (spec.alternate && n > 0 && !(n == 1 && body[0] == L'0')) {
+    } else if (spec.alternate && n > 0 && !(n == 1 && first[0] == L'0')) {
         if (base == 16) prefix = upper ? L"0X" : L"0x";
-        else if (base == 8 && body[0] != L'0') prefix = L"0";
+        else if (base == 8 && first[0] != L'0') prefix = L"0";
     }
-    Emit(out, spec, prefix, body, n, true);
+    Emit(out, spec, prefix, first, n, true);
 }
 
 void EmitDouble(Writer& out, const Spec& spec, double value) {
@@ -148,13 +174,11 @@ void EmitString(Writer& out, const Spec& spec, const Char* text) {
     while (length < limit && text[length] != 0) ++length;
     const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
     if (!spec.left) out.Repeat(L' ', pad);
-    for (size_t i = 0; i < length; ++i) {
-        if constexpr (sizeof(Char) == 1) {
-            // 8-bit text maps byte for byte onto the first 256 code points.
-            out.Put(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
-        } else {
-            out.Put(static_cast<wchar_t>(text[i]));
-        }
+    if constexpr (sizeof(Char) == 1) {
+        // 8-bit text maps byte for byte onto the first 256 code points.
+        for (size_t i = 0; i < length; ++i) out.Put(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
+    } else {
+        out.Append(text, length);
     }
     if (spec.left) out.Repeat(L' ', pad);
 }
@@ -181,7 +205,11 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
     if (format != nullptr) {
         for (const wchar_t* f = format; *f != 0; ++f) {
             if (*f != L'%') {
-                out.Put(*f);
+                // The text up to the next conversion goes in one piece.
+                const wchar_t* next = std::wcschr(f, L'%');
+                const size_t run = next ? static_cast<size_t>(next - f) : std::wcslen(f);
+                out.Append(f, run);
+                f += run - 1;
                 continue;
             }
             const wchar_t* start = f;

@@ -1,8 +1,8 @@
 #include "common/toolbox/tbd_line.h"
 
-#include <cwchar>
+#include <cstring>
 
-const wchar_t* TbdLevelPrefix(int32_t level) {
+std::wstring_view TbdLevelPrefix(int32_t level) {
     switch (level) {
         case 0: return L" t :   ";
         case 1: return L" i :   ";
@@ -13,14 +13,11 @@ const wchar_t* TbdLevelPrefix(int32_t level) {
 }
 
 void TbdLineBuffer::Append(const wchar_t* text, size_t length) {
-    const size_t room = kTbdLineBufferSize - 1 - length_;
-    if (length > room) length = room;
-    for (size_t i = 0; i < length; ++i) text_[length_ + i] = text[i];
+    if (length > room()) length = room();
+    std::memcpy(text_ + length_, text, length * sizeof(wchar_t));
     length_ += length;
     text_[length_] = 0;
 }
-
-void TbdLineBuffer::Append(const wchar_t* text) { Append(text, std::wcslen(text)); }
 
 void TbdLineBuffer::AppendHex(uint64_t value, int digits) {
     wchar_t field[17];

@@ -1,10 +1,5 @@
 #include "common/toolbox/tbd_state.h"
 
-TbdState& TbdGetState() {
-    static TbdState state;
-    return state;
-}
-
 void TbdState::Reset() {
     btbdInitialized = false;
     szLoggerName = L"ToolBoxDebug";

@@ -52,4 +52,8 @@ struct TbdState {
     void Reset();
 };
 
-TbdState& TbdGetState();
+// Inline, so the hot path pays only the initialisation check of the static.
+inline TbdState& TbdGetState() {
+    static TbdState state;
+    return state;
+}

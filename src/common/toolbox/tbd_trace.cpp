@@ -24,6 +24,22 @@ constexpr size_t kStackScrambleBytes = 4096;
 // Appends value as "%0<width>llu" would: the timestamp is written by hand,
 // since the general formatter costs more than the rest of the line.
 wchar_t* PutDecimal(wchar_t* out, uint64_t value, int width) {
+    if (width == 2 && value < 100) {
+        out[0] = static_cast<wchar_t>(L'0' + value / 10);
+        out[1] = static_cast<wchar_t>(L'0' + value % 10);
+        return out + 2;
+    }
+    if (width == 3 && value < 1000) {
+        out[0] = static_cast<wchar_t>(L'0' + value / 100);
+        out[1] = static_cast<wchar_t>(L'0' + value / 10 % 10);
+        out[2] = static_cast<wchar_t>(L'0' + value % 10);
+        return out + 3;
+    }
+    if (width == 6 && value < 1000000) {
+        uint32_t rest = static_cast<uint32_t>(value);
+        for (int i = 5; i >= 0; --i, rest /= 10) out[i] = static_cast<wchar_t>(L'0' + rest % 10);
+        return out + 6;
+    }
     wchar_t digits[20];
     int count = 0;
     do {
@@ -35,17 +51,17 @@ wchar_t* PutDecimal(wchar_t* out, uint64_t value, int width) {
     return out;
 }
 
-bool FormatCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency) {
+bool FormatCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency, size_t* length) {
     const wexal::text::FormatArg seconds(static_cast<double>(ticks) / static_cast<double>(frequency));
-    return FormatToBuffer(out, capacity, nullptr, L" %.6f", &seconds, 1) == FormatStatus::Ok;
+    return FormatToBuffer(out, capacity, length, L" %.6f", &seconds, 1) == FormatStatus::Ok;
 }
 
 // " <seconds>.<six decimals>" of counter ticks, in integers where they
 // cannot overflow, rounded to the nearest microsecond like "%.6f".
-bool AppendCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency) {
+bool AppendCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t frequency, size_t* length) {
     constexpr int64_t kMicro = 1000000;
     if (ticks < 0 || frequency <= 0 || frequency > INT64_MAX / kMicro || capacity < 29) {
-        return FormatCounterSeconds(out, capacity, ticks, frequency);
+        return FormatCounterSeconds(out, capacity, ticks, frequency, length);
     }
     int64_t whole = ticks / frequency;
     const int64_t scaled = (ticks % frequency) * kMicro;
@@ -55,18 +71,20 @@ bool AppendCounterSeconds(wchar_t* out, size_t capacity, int64_t ticks, int64_t 
     // rounding error decides the last digit: leave those to the formatter.
     const double fromHalf = std::fabs(2.0 * static_cast<double>(rest) - static_cast<double>(frequency));
     if (fromHalf <= 2e-9 * static_cast<double>(frequency) * static_cast<double>(whole + 1)) {
-        return FormatCounterSeconds(out, capacity, ticks, frequency);
+        return FormatCounterSeconds(out, capacity, ticks, frequency, length);
     }
     if (2 * rest > frequency) ++micro;
     if (micro == kMicro) {
         ++whole;
         micro = 0;
     }
+    wchar_t* const start = out;
     *out++ = L' ';
     out = PutDecimal(out, static_cast<uint64_t>(whole), 1);
     *out++ = L'.';
     out = PutDecimal(out, static_cast<uint64_t>(micro), 6);
     *out = 0;
+    *length = static_cast<size_t>(out - start);
     return true;
 }
 
@@ -89,26 +107,30 @@ bool Passes(const TbdState& state, int32_t traceClass, int32_t level) {
                            state.iDebugLevel.load(std::memory_order_relaxed), classOn);
 }
 
+// The timestamp into buffer (room for kTbdTimestampBufferSize characters);
+// false when there is none. *length receives its length.
+bool TimestampInto(TbdState& state, wchar_t* buffer, size_t* length);
+
 void WriteLine(TbdState& state, int32_t level, const wchar_t* format, const wexal::text::FormatArg* args,
                size_t count) {
-    const wchar_t* prefix = TbdLevelPrefix(level);
+    const std::wstring_view prefix = TbdLevelPrefix(level);
 
-    wchar_t message[kTbdLineBufferSize];
-    size_t messageLength = 0;
-    // A message over 1,023 characters keeps its beginning; only a format that
-    // does not fit its arguments empties the text.
-    if (format == nullptr ||
-        FormatToBuffer(message, kTbdLineBufferSize, &messageLength, format, args, count) == FormatStatus::BadFormat) {
-        messageLength = 0;
-    }
-
+    // Every piece is written straight into the line, as far as it fits; the
+    // message is the formatter's own cut at the line's end.
     TbdLineBuffer line;
-    wchar_t timestamp[kTbdTimestampBufferSize];
-    if (FormatTimestamp(timestamp)) line.Append(timestamp);
+    size_t timestampLength = 0;
+    if (TimestampInto(state, line.tail(), &timestampLength)) line.Keep(timestampLength);
     if (state.bOutputThreadID.load(std::memory_order_relaxed)) line.AppendHex(CallingThreadId(state), 8);
     if (state.bOutputTickCount.load(std::memory_order_relaxed)) line.AppendHex(state.platform.clock->TickCount64(), 16);
     line.Append(prefix);
-    line.Append(message, messageLength);
+    // A message over the line's room keeps its beginning; only a format that
+    // does not fit its arguments empties the text.
+    size_t messageLength = 0;
+    if (format == nullptr || FormatToBuffer(line.tail(), line.room() + 1, &messageLength, format, args, count) ==
+                                 FormatStatus::BadFormat) {
+        messageLength = 0;
+    }
+    line.Keep(messageLength);
     line.Append(L"\r\n", 2);
 
     if (state.bOutputToFile.load(std::memory_order_relaxed) && state.hOutputFile) {
@@ -118,6 +140,36 @@ void WriteLine(TbdState& state, int32_t level, const wchar_t* format, const wexa
     if (state.bOutputToDebug.load(std::memory_order_relaxed)) {
         state.platform.debug->Write(std::wstring_view(line.data(), line.length()));
     }
+}
+
+bool TimestampInto(TbdState& state, wchar_t* buffer, size_t* timestampLength) {
+    wexal::platform::Clock& clock = *state.platform.clock;
+    wexal::platform::LocalTime now;
+    wchar_t date[10];
+    if (!clock.LocalNow(&now) || !tbd::ShortDate(now, date, 10)) return false;
+    // "%s %02u:%02u:%02u.%03u" of date, hour, minute, second, millisecond;
+    // the fields of a local time never need more than 5 digits each.
+    wchar_t* out = buffer;
+    for (const wchar_t* d = date; *d; ++d) *out++ = *d;
+    *out++ = L' ';
+    out = PutDecimal(out, static_cast<uint32_t>(now.hour) % 100000, 2);
+    *out++ = L':';
+    out = PutDecimal(out, static_cast<uint32_t>(now.minute) % 100000, 2);
+    *out++ = L':';
+    out = PutDecimal(out, static_cast<uint32_t>(now.second) % 100000, 2);
+    *out++ = L'.';
+    out = PutDecimal(out, static_cast<uint32_t>(now.millisecond) % 100000, 3);
+    *out = 0;
+    const size_t length = static_cast<size_t>(out - buffer);
+    *timestampLength = length;
+    int64_t ticks = 0;
+    if (!clock.PerformanceCounter(&ticks)) return true;
+    if (length >= kTbdTimestampBufferSize - 1 || kTbdTimestampBufferSize - 1 - length < 16) return true;
+    size_t secondsLength = 0;
+    const bool printed = AppendCounterSeconds(buffer + length, kTbdTimestampBufferSize - length, ticks,
+                                              state.llCounterFrequency, &secondsLength);
+    *timestampLength = length + secondsLength;
+    return printed;
 }
 
 }  // namespace
@@ -163,29 +215,8 @@ bool FormatTimestamp(wchar_t* psBuffer) {
     // The check runs only when it fails: the assertion polls the alter event,
     // and a reload here, under the print lock, would trace into that lock.
     if (psBuffer == nullptr) return TbdAssert(false, "psBuffer != NULL", __LINE__);
-    TbdState& state = TbdGetState();
-    wexal::platform::Clock& clock = *state.platform.clock;
-    wexal::platform::LocalTime now;
-    wchar_t date[10];
-    if (!clock.LocalNow(&now) || !tbd::ShortDate(now, date, 10)) return false;
-    // "%s %02u:%02u:%02u.%03u" of date, hour, minute, second, millisecond;
-    // the fields of a local time never need more than 5 digits each.
-    wchar_t* out = psBuffer;
-    for (const wchar_t* d = date; *d; ++d) *out++ = *d;
-    *out++ = L' ';
-    out = PutDecimal(out, static_cast<uint32_t>(now.hour) % 100000, 2);
-    *out++ = L':';
-    out = PutDecimal(out, static_cast<uint32_t>(now.minute) % 100000, 2);
-    *out++ = L':';
-    out = PutDecimal(out, static_cast<uint32_t>(now.second) % 100000, 2);
-    *out++ = L'.';
-    out = PutDecimal(out, static_cast<uint32_t>(now.millisecond) % 100000, 3);
-    *out = 0;
-    const size_t length = static_cast<size_t>(out - psBuffer);
-    int64_t ticks = 0;
-    if (!clock.PerformanceCounter(&ticks)) return true;
-    if (length >= kTbdTimestampBufferSize - 1 || kTbdTimestampBufferSize - 1 - length < 16) return true;
-    return AppendCounterSeconds(psBuffer + length, kTbdTimestampBufferSize - length, ticks, state.llCounterFrequency);
+    size_t length = 0;
+    return TimestampInto(TbdGetState(), psBuffer, &length);
 }
 
 void TbdTraceArgs(int32_t traceClass, int32_t level, const wchar_t* format, const wexal::text::FormatArg* args,

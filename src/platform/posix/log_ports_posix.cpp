@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "common/version.h"
@@ -105,15 +107,30 @@ long PosixCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t
     size_t used = 0;
     std::mbstate_t state{};
     char encoded[MB_LEN_MAX];
-    // Most lines are plain ASCII: copy that run without the locale's converter.
+    // Most lines are plain ASCII: copy that run without the locale's
+    // converter, a block at a time (a block the compiler can vectorise).
     const size_t plain = length < capacity ? length : capacity;
-    while (used < plain && text[used] > 0 && text[used] < 0x80) {
+    constexpr size_t kBlock = 16;
+    while (plain - used >= kBlock) {
+        // Local copies: stores through char may alias anything, which would
+        // make the compiler reload the text after every byte.
+        wchar_t wide[kBlock];
+        std::memcpy(wide, text + used, sizeof wide);
+        uint32_t seen = 0;
+        for (size_t k = 0; k < kBlock; ++k) seen |= static_cast<uint32_t>(wide[k]);
+        if (seen >= 0x80) break;
+        char narrow[kBlock];
+        for (size_t k = 0; k < kBlock; ++k) narrow[k] = static_cast<char>(wide[k]);
+        std::memcpy(out + used, narrow, kBlock);
+        used += kBlock;
+    }
+    while (used < plain && static_cast<uint32_t>(text[used]) < 0x80) {
         out[used] = static_cast<char>(text[used]);
         ++used;
     }
     for (size_t i = used; i < length; ++i) {
         const wchar_t c = text[i];
-        if (c > 0 && c < 0x80) {
+        if (static_cast<uint32_t>(c) < 0x80) {
             // Every locale we run in keeps ASCII as it is.
             if (used == capacity) return -1;
             out[used++] = static_cast<char>(c);

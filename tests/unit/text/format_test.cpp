@@ -31,6 +31,9 @@ TEST(Format, WindowsWidePrintfMeanings) {
         {Format(L"%.6f", 12.5), L"12.500000"},
         {Format(L"%08.2f|%08.2f", 3.14159, -3.14159), L"00003.14|-0003.14"},  // precision keeps a double's zero fill
         {Format(L"%08.3d", 7), L"     007"},                                 // but drops an integer's
+        {Format(L"%#x|%#X|%o|%#o|%#x", 255u, 255u, 8u, 8u, 0u), L"0xff|0XFF|10|010|0"},
+        {Format(L"[%.0d][%5s][%-5s][%5d]", 0, L"ab", L"ab", -12), L"[][   ab][ab   ][  -12]"},
+        {Format(L"%+d|% d|%05d|%llx", 5, 5, -42, 0xFEDCBA9876543210ull), L"+5| 5|-0042|fedcba9876543210"},
         {Format(L"100%%"), L"100%"},
         {Format(L"%c", L'Z'), L"Z"},
         {Format(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},
@@ -92,6 +95,11 @@ TEST(Format, LineIsCutAt254Characters) {
     EXPECT_EQ(FormatToBuffer(buffer, 8, &length, L"%s", args, 1), FormatStatus::Truncated);
     EXPECT_EQ(length, 7u);
     EXPECT_EQ(std::wstring(buffer), L"abcdefg");
+    // Plain text is cut at the same place.
+    EXPECT_EQ(FormatToBuffer(buffer, 8, &length, L"abcdefghij", nullptr, 0), FormatStatus::Truncated);
+    EXPECT_EQ(std::wstring(buffer), L"abcdefg");
+    EXPECT_EQ(FormatToBuffer(buffer, 8, &length, L"abcdefg", nullptr, 0), FormatStatus::Ok);
+    EXPECT_EQ(length, 7u);
 }
 
 TEST(Format, LongResultIsNotCutByFormat) {
