@@ -22,10 +22,9 @@ uint8_t* Bytes(AntennaSelectionTable& table) { return reinterpret_cast<uint8_t*>
 size_t ListedLevels(uint32_t gpioCount) { return std::min<size_t>(gpioCount, kGpioLevelCount); }
 
 void ReadTable(modem::ModemApi& modem, AntennaSelectionTable& table, uint8_t band) {
-    // The record keeps its initial values when the read fails, which the
-    // lines below show as they stand.
-    const uint32_t rc = modem.VelNasGetAntennaSelection(Bytes(table), band);
-    TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"::VelNasGetAntennaSelection: return= %i", static_cast<int32_t>(rc));
+    // The result is not looked at: the record keeps its initial values when
+    // the read fails, which the lines below show as they stand.
+    modem.VelNasGetAntennaSelection(Bytes(table), band);
 }
 
 void ListAllBands(platform::Console& console, const AntennaSelectionTable& table) {
@@ -115,8 +114,6 @@ void RunAntennaSelectionWrite(const frontend::SwitchTable& switches, RadioPorts&
     uint8_t result1 = 255;
     uint8_t result2 = 255;
     const uint32_t rc = ports.modem.VelNasSetAntennaSelection(Bytes(table), &result1, &result2);
-    TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"::VelNasSetAntennaSelection: return= %i result1= %u result2= %u",
-             static_cast<int32_t>(rc), result1, result2);
     if (rc == 0 && result1 == 255 && result2 == 255) {
         ports.console.Write(L"  Antenna values set successfully");
     } else {

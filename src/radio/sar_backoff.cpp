@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/text/format.h"
-#include "common/toolbox/toolboxdebug.h"
 #include "frontend/switch_table.h"
 #include "modem/modem_api.h"
 #include "platform/console.h"
@@ -112,7 +111,6 @@ void ReadOneValue(const frontend::SwitchTable& switches, RadioPorts& ports, cons
 
     uint32_t backoff = kUnreadBackoff;
     const uint32_t rc = ReadBackoff(ports.modem, key, &backoff);
-    TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"::GetSarBackoff: return= %i", static_cast<int32_t>(rc));
     if (rc == 0) {
         ports.console.Write(Format(L"  SAR Backoff Value: %u", backoff));
     } else {
@@ -147,7 +145,6 @@ void RunSarBackoffWrite(const frontend::SwitchTable& switches, RadioPorts& ports
 
     const uint32_t rc =
         ports.modem.SetSarBackoff(key.technology, key.band, key.state, key.modulation, key.slot, backoff);
-    TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"::SetSarBackoff: return= %i", static_cast<int32_t>(rc));
     if (rc == 0) {
         ports.console.Write(L"  Backoff value successfully set");
     } else {

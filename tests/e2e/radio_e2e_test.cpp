@@ -3,6 +3,8 @@
 // on the console, in the report file and in the call journal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,97 @@ std::vector<std::string> CallsOf(const ToolEnvironment& env, const std::vector<s
         }
     }
     return calls;
+}
+
+// The messages of the run's log after the first one equal to `after`, each
+// with its level mark ("i", "E", "h"), leaving out the power-mode lines of the
+// device report.
+std::vector<std::string> LogMessagesAfter(const ToolEnvironment& env, const std::string& after) {
+    std::vector<std::string> messages;
+    bool found = false;
+    const std::filesystem::path logs = env.Path("appdata/Velmaro/Logs");
+    if (!std::filesystem::exists(logs)) return messages;
+    for (const auto& file : std::filesystem::directory_iterator(logs)) {
+        if (!file.is_regular_file()) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            // date time counter thread mark ":" message
+            size_t field = 0;
+            for (int i = 0; i < 4 && field != std::string::npos; ++i) field = line.find(' ', field + 1);
+            if (field == std::string::npos || line.compare(field + 2, 3, " : ") != 0) continue;
+            std::string message = line.substr(field + 1, 1) + " " + line.substr(field + 5);
+            if (!message.empty() && message.back() == '\r') message.pop_back();
+            if (const size_t timing = message.find(" (Duration: "); timing != std::string::npos) {
+                message.erase(timing);
+            }
+            if (message.find("Power") != std::string::npos) continue;
+            if (found) messages.push_back(message);
+            found = found || message == after;
+        }
+    }
+    return messages;
+}
+
+TEST(RadioE2e, EachOperationLeavesOnlyItsOwnTraceLines) {
+    WEXAL_REQUIRE_NATIVE();
+    const std::string kReportMade = "h - CDeviceConfig::CDeviceConfig()";
+    const std::string kAccessMade = "h + CNetworkAccess::CNetworkAccess()";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string scenario;
+        std::string after;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"TextSample",
+         {"-rs"},
+         "VelGetSignalStrengthInfo.gsmRssi = -71\nVelGetSignalStrengthInfo.hdrRssi = -90\n"
+         "VelGetSignalStrengthInfo.hdrEcio = 3\nVelGetSignalStrengthInfo.hdrSinr = 4\n"
+         "VelGetSignalStrengthInfo.hdrIo = -5\n",
+         kAccessMade,
+         {"h - CNetworkAccess::CNetworkAccess()", "i   ::VelGetSignalStrengthInfo: return= 0", "i   LteRssi=-62",
+          "i   GsmRssi=-71", "i   HdrRssi=-90 HdrEcio=3 HdrSinr=4 HdrIo=-5"}},
+        {"XmlSampleFails",
+         {"-rs", "-xml"},
+         "VelGetSignalStrengthInfo.result = 5\n",
+         kAccessMade,
+         {"h - CNetworkAccess::CNetworkAccess()", "h + CNetworkAccess::CNetworkAccess()",
+          "h - CNetworkAccess::CNetworkAccess()", "i   ::VelGetSignalStrengthInfo: return= 5"}},
+        {"TextFtm",
+         {"-ant", "0", "-mod", "2", "-bnd", "5", "-cha", "100", "-th", "-60"},
+         "VelNasGetRssiFtm.rssi = -655\n",
+         kAccessMade,
+         {"h - CNetworkAccess::CNetworkAccess()", "i   ::VelNasGetRssiFtm: return= 0", "i   SignalStrength FTM=-65"}},
+        {"XmlFtm",
+         {"-ant", "0", "-mod", "2", "-bnd", "5", "-cha", "100", "-xml"},
+         "VelNasGetRssiFtm.rssi = -655\n",
+         kAccessMade,
+         {"h - CNetworkAccess::CNetworkAccess()", "h + CNetworkAccess::CNetworkAccess()",
+          "h - CNetworkAccess::CNetworkAccess()", "i   ::VelNasGetRssiFtm: return= 0", "i   SignalStrength=-65"}},
+        {"AntennaRead", {"-antget", "3"}, "", kReportMade, {}},
+        {"AntennaReadRejected", {"-antget", "70"}, "", kReportMade,
+         {"E   User input value out of range, exiting antget"}},
+        {"AntennaWrite", {"-antset", "-BAND", "1", "-GPIOLENGTH", "4", "-GPIO", "0", "1", "0", "1"}, "", kReportMade,
+         {}},
+        {"AntennaWriteFails", {"-antset", "-BAND", "1", "-GPIOLENGTH", "3", "-GPIO", "0", "1", "0"},
+         "VelNasSetAntennaSelection.result = 4\n", kReportMade, {}},
+        {"SarRead", {"-sarget", "-TECH", "0", "-BAND", "1", "-STATE", "1", "-MODULATION", "0", "-SLOT", "1"}, "",
+         kReportMade, {}},
+        {"SarWriteFails",
+         {"-sarset", "-TECH", "0", "-BAND", "1", "-STATE", "1", "-MODULATION", "0", "-SLOT", "1", "-BACKOFF", "3"},
+         "SetSarBackoff.result = 2\n", kReportMade, {}},
+        {"SarWriteRejected",
+         {"-sarset", "-TECH", "0", "-BAND", "1", "-STATE", "1", "-MODULATION", "0", "-SLOT", "6", "-BACKOFF", "3"},
+         "", kReportMade, {"E   User input value out of range, exiting sarset"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolEnvironment env;
+        if (!c.scenario.empty()) env.SetScenario(c.scenario);
+        EXPECT_EQ(env.Run(c.args).exitCode, 0);
+        EXPECT_EQ(LogMessagesAfter(env, c.after), c.messages);
+    }
 }
 
 TEST(RadioE2e, SamplingWritesOneLinePerSecondAskedFor) {
