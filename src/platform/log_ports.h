@@ -2,6 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/debug_channel.h"
@@ -21,6 +24,74 @@ struct LogPorts {
     std::unique_ptr<Modules> modules;
 };
 
-LogPorts CreateLogPorts();
+// The operating system's log ports: one declaration, with the implementation
+// chosen per target (src/platform/posix/ or win32/).
+
+// Linux: renames never replace a file. Windows: a path is absolute when it
+// names a drive and its root (it contains ":\").
+class SystemLogStorage : public LogStorage {
+public:
+    wchar_t Separator() const override;
+    bool IsAbsolute(const std::wstring& path) const override;
+    FolderResult CreateFolder(const std::wstring& path) override;
+    bool RemoveFolder(const std::wstring& path) override;
+    std::vector<LogFolderEntry> List(const std::wstring& folder, const std::wstring& namePrefix) override;
+    bool Rename(const std::wstring& from, const std::wstring& to) override;
+    bool Copy(const std::wstring& from, const std::wstring& to) override;
+    bool Delete(const std::wstring& path) override;
+    std::unique_ptr<LogFile> Open(const std::wstring& path, bool truncate) override;
+};
+
+// Windows: SHGetFolderPathW on Windows XP and later. Linux:
+// $WEXAL_COMMON_APPDATA (empty: none), else /var/log where writable; the
+// user's folder is ${XDG_STATE_HOME:-~/.local/state}.
+class SystemKnownFolders : public KnownFolders {
+public:
+    bool HasKnownFolders() override;
+    bool CommonAppData(std::wstring* folder) override;
+    bool UserAppData(std::wstring* folder) override;
+};
+
+// Windows: auto-reset named events. Linux: a POSIX named semaphore.
+class SystemNamedEvents : public NamedEvents {
+public:
+    std::unique_ptr<NamedEvent> Create(const std::wstring& name) override;
+};
+
+// Windows: OutputDebugStringW. Linux: the system log (syslog, at debug
+// priority): journalctl -t wexal.
+class SystemDebugChannel : public DebugChannel {
+public:
+    void Write(std::wstring_view line) override;
+};
+
+// Windows: CP_ACP through WideCharToMultiByte / MultiByteToWideChar. Linux:
+// the locale's encoding; '?' for a character it cannot hold.
+class SystemCodePage : public CodePage {
+public:
+    long ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) override;
+    bool FromAnsi(const char* text, std::wstring* out) override;
+};
+
+// Windows: GetModuleFileNameW, the version resource, LoadLibraryW. Linux: the
+// executable's version is compiled in; shared objects carry none.
+class SystemModules : public Modules {
+public:
+    bool ModulePath(const void* module, std::wstring* path) override;
+    bool ReadFileVersion(const std::wstring& path, FileVersion* version) override;
+    const void* Load(const std::wstring& name) override;
+    void Unload(const void* module) override;
+};
+
+inline LogPorts CreateLogPorts() {
+    LogPorts ports;
+    ports.storage = std::make_unique<SystemLogStorage>();
+    ports.folders = std::make_unique<SystemKnownFolders>();
+    ports.events = std::make_unique<SystemNamedEvents>();
+    ports.debug = std::make_unique<SystemDebugChannel>();
+    ports.codePage = std::make_unique<SystemCodePage>();
+    ports.modules = std::make_unique<SystemModules>();
+    return ports;
+}
 
 }  // namespace wexal::platform

@@ -14,7 +14,7 @@
 #include <cwchar>
 
 #include "common/version.h"
-#include "platform/posix/log_ports_posix.h"
+#include "platform/log_ports.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -53,9 +53,9 @@ private:
 
 }  // namespace
 
-bool PosixKnownFolders::HasKnownFolders() { return true; }
+bool SystemKnownFolders::HasKnownFolders() { return true; }
 
-bool PosixKnownFolders::CommonAppData(std::wstring* folder) {
+bool SystemKnownFolders::CommonAppData(std::wstring* folder) {
     bool present = false;
     const std::string configured = Environment("WEXAL_COMMON_APPDATA", &present);
     if (present) {
@@ -68,7 +68,7 @@ bool PosixKnownFolders::CommonAppData(std::wstring* folder) {
     return true;
 }
 
-bool PosixKnownFolders::UserAppData(std::wstring* folder) {
+bool SystemKnownFolders::UserAppData(std::wstring* folder) {
     bool present = false;
     std::string base = Environment("XDG_STATE_HOME", &present);
     if (base.empty() || base[0] != '/') {
@@ -82,7 +82,7 @@ bool PosixKnownFolders::UserAppData(std::wstring* folder) {
     return true;
 }
 
-std::unique_ptr<NamedEvent> PosixNamedEvents::Create(const std::wstring& name) {
+std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name) {
     std::string native = "/" + ToNativePath(name);
     for (size_t i = 1; i < native.size(); ++i) {
         if (native[i] == '/') native[i] = '_';
@@ -97,13 +97,13 @@ std::unique_ptr<NamedEvent> PosixNamedEvents::Create(const std::wstring& name) {
     return std::make_unique<PosixNamedEvent>(semaphore, native);
 }
 
-void PosixDebugChannel::Write(std::wstring_view line) {
+void SystemDebugChannel::Write(std::wstring_view line) {
     while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.remove_suffix(1);
     const std::string text = ToNativePath(std::wstring(line));
     ::syslog(LOG_USER | LOG_DEBUG, "%s", text.c_str());
 }
 
-long PosixCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) {
+long SystemCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) {
     size_t used = 0;
     std::mbstate_t state{};
     char encoded[MB_LEN_MAX];
@@ -148,13 +148,13 @@ long PosixCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t
     return static_cast<long>(used);
 }
 
-bool PosixCodePage::FromAnsi(const char* text, std::wstring* out) {
+bool SystemCodePage::FromAnsi(const char* text, std::wstring* out) {
     if (text == nullptr) return false;
     *out = FromNativeBytes(text);
     return true;
 }
 
-bool PosixModules::ModulePath(const void* module, std::wstring* path) {
+bool SystemModules::ModulePath(const void* module, std::wstring* path) {
     if (module != nullptr) {
         link_map* map = nullptr;
         if (::dlinfo(const_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || !map->l_name) {
@@ -170,7 +170,7 @@ bool PosixModules::ModulePath(const void* module, std::wstring* path) {
     return true;
 }
 
-bool PosixModules::ReadFileVersion(const std::wstring& path, FileVersion* version) {
+bool SystemModules::ReadFileVersion(const std::wstring& path, FileVersion* version) {
     std::wstring executable;
     if (path.empty() || !ModulePath(nullptr, &executable) || path != executable) return false;
     version->major = WEXAL_VERSION_MAJOR;
@@ -180,24 +180,13 @@ bool PosixModules::ReadFileVersion(const std::wstring& path, FileVersion* versio
     return true;
 }
 
-const void* PosixModules::Load(const std::wstring& name) {
+const void* SystemModules::Load(const std::wstring& name) {
     if (name.empty()) return nullptr;
     return ::dlopen(ToNativePath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void PosixModules::Unload(const void* module) {
+void SystemModules::Unload(const void* module) {
     if (module != nullptr) ::dlclose(const_cast<void*>(module));
-}
-
-LogPorts CreateLogPorts() {
-    LogPorts ports;
-    ports.storage = std::make_unique<PosixLogStorage>();
-    ports.folders = std::make_unique<PosixKnownFolders>();
-    ports.events = std::make_unique<PosixNamedEvents>();
-    ports.debug = std::make_unique<PosixDebugChannel>();
-    ports.codePage = std::make_unique<PosixCodePage>();
-    ports.modules = std::make_unique<PosixModules>();
-    return ports;
 }
 
 }  // namespace wexal::platform

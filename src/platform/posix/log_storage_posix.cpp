@@ -10,8 +10,7 @@
 
 #include <cerrno>
 
-#include "platform/log_storage.h"
-#include "platform/posix/log_ports_posix.h"
+#include "platform/log_ports.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -64,18 +63,18 @@ bool CreationTime(const std::string& path, timespec* created, bool* isFolder) {
 
 }  // namespace
 
-wchar_t PosixLogStorage::Separator() const { return L'/'; }
+wchar_t SystemLogStorage::Separator() const { return L'/'; }
 
-bool PosixLogStorage::IsAbsolute(const std::wstring& path) const { return !path.empty() && path[0] == L'/'; }
+bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return !path.empty() && path[0] == L'/'; }
 
-FolderResult PosixLogStorage::CreateFolder(const std::wstring& path) {
+FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
     if (::mkdir(ToNativePath(path).c_str(), 0755) == 0) return FolderResult::Created;
     return errno == EEXIST ? FolderResult::AlreadyExists : FolderResult::Failed;
 }
 
-bool PosixLogStorage::RemoveFolder(const std::wstring& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
+bool SystemLogStorage::RemoveFolder(const std::wstring& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
 
-std::vector<LogFolderEntry> PosixLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
+std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
     std::vector<LogFolderEntry> entries;
     const std::string native = folder.empty() ? std::string(".") : ToNativePath(folder);
     DIR* directory = ::opendir(native.c_str());
@@ -101,7 +100,7 @@ std::vector<LogFolderEntry> PosixLogStorage::List(const std::wstring& folder, co
     return entries;
 }
 
-bool PosixLogStorage::Rename(const std::wstring& from, const std::wstring& to) {
+bool SystemLogStorage::Rename(const std::wstring& from, const std::wstring& to) {
     const std::string source = ToNativePath(from);
     const std::string target = ToNativePath(to);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -112,7 +111,7 @@ bool PosixLogStorage::Rename(const std::wstring& from, const std::wstring& to) {
     return true;
 }
 
-bool PosixLogStorage::Copy(const std::wstring& from, const std::wstring& to) {
+bool SystemLogStorage::Copy(const std::wstring& from, const std::wstring& to) {
     const int in = ::open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     const int out = ::open(ToNativePath(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -140,9 +139,9 @@ bool PosixLogStorage::Copy(const std::wstring& from, const std::wstring& to) {
     return ok;
 }
 
-bool PosixLogStorage::Delete(const std::wstring& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
+bool SystemLogStorage::Delete(const std::wstring& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
 
-std::unique_ptr<LogFile> PosixLogStorage::Open(const std::wstring& path, bool truncate) {
+std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, bool truncate) {
     const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
     const int fd = ::open(ToNativePath(path).c_str(), flags, 0644);
     if (fd < 0) return nullptr;

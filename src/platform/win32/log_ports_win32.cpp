@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/win32/log_ports_win32.h"
+#include "platform/log_ports.h"
 
 namespace wexal::platform {
 namespace {
@@ -27,7 +27,7 @@ bool KnownFolder(int csidl, std::wstring* folder) {
 
 }  // namespace
 
-bool Win32KnownFolders::HasKnownFolders() {
+bool SystemKnownFolders::HasKnownFolders() {
     OSVERSIONINFOEXW wanted{};
     wanted.dwOSVersionInfoSize = sizeof wanted;
     wanted.dwMajorVersion = 5;
@@ -41,29 +41,29 @@ bool Win32KnownFolders::HasKnownFolders() {
            FALSE;
 }
 
-bool Win32KnownFolders::CommonAppData(std::wstring* folder) { return KnownFolder(CSIDL_COMMON_APPDATA, folder); }
+bool SystemKnownFolders::CommonAppData(std::wstring* folder) { return KnownFolder(CSIDL_COMMON_APPDATA, folder); }
 
-bool Win32KnownFolders::UserAppData(std::wstring* folder) { return KnownFolder(CSIDL_APPDATA, folder); }
+bool SystemKnownFolders::UserAppData(std::wstring* folder) { return KnownFolder(CSIDL_APPDATA, folder); }
 
-std::unique_ptr<NamedEvent> Win32NamedEvents::Create(const std::wstring& name) {
+std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
     if (event == nullptr) return nullptr;
     return std::make_unique<Win32NamedEvent>(event);
 }
 
-void Win32DebugChannel::Write(std::wstring_view line) {
+void SystemDebugChannel::Write(std::wstring_view line) {
     const std::wstring text(line);
     OutputDebugStringW(text.c_str());
 }
 
-long Win32CodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) {
+long SystemCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) {
     if (length == 0) return 0;
     const int count = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), out, static_cast<int>(capacity),
                                           nullptr, nullptr);
     return count > 0 ? count : -1;
 }
 
-bool Win32CodePage::FromAnsi(const char* text, std::wstring* out) {
+bool SystemCodePage::FromAnsi(const char* text, std::wstring* out) {
     if (text == nullptr) return false;
     if (*text == 0) {
         out->clear();
@@ -77,7 +77,7 @@ bool Win32CodePage::FromAnsi(const char* text, std::wstring* out) {
     return true;
 }
 
-bool Win32Modules::ModulePath(const void* module, std::wstring* path) {
+bool SystemModules::ModulePath(const void* module, std::wstring* path) {
     wchar_t buffer[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameW(static_cast<HMODULE>(const_cast<void*>(module)), buffer, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return false;
@@ -85,7 +85,7 @@ bool Win32Modules::ModulePath(const void* module, std::wstring* path) {
     return true;
 }
 
-bool Win32Modules::ReadFileVersion(const std::wstring& path, FileVersion* version) {
+bool SystemModules::ReadFileVersion(const std::wstring& path, FileVersion* version) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     if (size == 0) return false;
@@ -103,24 +103,13 @@ bool Win32Modules::ReadFileVersion(const std::wstring& path, FileVersion* versio
     return true;
 }
 
-const void* Win32Modules::Load(const std::wstring& name) {
+const void* SystemModules::Load(const std::wstring& name) {
     if (name.empty()) return nullptr;
     return LoadLibraryW(name.c_str());
 }
 
-void Win32Modules::Unload(const void* module) {
+void SystemModules::Unload(const void* module) {
     if (module != nullptr) FreeLibrary(static_cast<HMODULE>(const_cast<void*>(module)));
-}
-
-LogPorts CreateLogPorts() {
-    LogPorts ports;
-    ports.storage = std::make_unique<Win32LogStorage>();
-    ports.folders = std::make_unique<Win32KnownFolders>();
-    ports.events = std::make_unique<Win32NamedEvents>();
-    ports.debug = std::make_unique<Win32DebugChannel>();
-    ports.codePage = std::make_unique<Win32CodePage>();
-    ports.modules = std::make_unique<Win32Modules>();
-    return ports;
 }
 
 }  // namespace wexal::platform

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/win32/log_ports_win32.h"
+#include "platform/log_ports.h"
 
 namespace wexal::platform {
 namespace {
@@ -27,18 +27,18 @@ private:
 
 }  // namespace
 
-wchar_t Win32LogStorage::Separator() const { return L'\\'; }
+wchar_t SystemLogStorage::Separator() const { return L'\\'; }
 
-bool Win32LogStorage::IsAbsolute(const std::wstring& path) const { return path.find(L":\\") != std::wstring::npos; }
+bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return path.find(L":\\") != std::wstring::npos; }
 
-FolderResult Win32LogStorage::CreateFolder(const std::wstring& path) {
+FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
     if (CreateDirectoryW(path.c_str(), nullptr)) return FolderResult::Created;
     return GetLastError() == ERROR_ALREADY_EXISTS ? FolderResult::AlreadyExists : FolderResult::Failed;
 }
 
-bool Win32LogStorage::RemoveFolder(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != FALSE; }
+bool SystemLogStorage::RemoveFolder(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != FALSE; }
 
-std::vector<LogFolderEntry> Win32LogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
+std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
     std::vector<LogFolderEntry> entries;
     std::wstring pattern = folder;
     if (!pattern.empty() && pattern.back() != L'\\') pattern.push_back(L'\\');
@@ -67,17 +67,17 @@ std::vector<LogFolderEntry> Win32LogStorage::List(const std::wstring& folder, co
     return entries;
 }
 
-bool Win32LogStorage::Rename(const std::wstring& from, const std::wstring& to) {
+bool SystemLogStorage::Rename(const std::wstring& from, const std::wstring& to) {
     return MoveFileW(from.c_str(), to.c_str()) != FALSE;
 }
 
-bool Win32LogStorage::Copy(const std::wstring& from, const std::wstring& to) {
+bool SystemLogStorage::Copy(const std::wstring& from, const std::wstring& to) {
     return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-bool Win32LogStorage::Delete(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
+bool SystemLogStorage::Delete(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
 
-std::unique_ptr<LogFile> Win32LogStorage::Open(const std::wstring& path, bool truncate) {
+std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, bool truncate) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               truncate ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
