@@ -53,7 +53,7 @@ private:
     bool truncated_ = false;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool plus = false;
@@ -67,7 +67,7 @@ struct Spec {
 
 // Pads the body (already in digits/prefix form) to the width. An integer's
 // precision turns off the zero fill; a floating value's does not.
-void Emit(Writer& out, const Spec& spec, const wchar_t* prefix, const wchar_t* body, size_t bodyLength,
+void Emit(Writer& out, const Conversion& spec, const wchar_t* prefix, const wchar_t* body, size_t bodyLength,
           bool numeric) {
     const size_t prefixLength = prefix ? std::wcslen(prefix) : 0;
     const size_t total = prefixLength + bodyLength;
@@ -82,7 +82,7 @@ void Emit(Writer& out, const Spec& spec, const wchar_t* prefix, const wchar_t* b
     if (spec.left) out.Repeat(L' ', pad);
 }
 
-void EmitInteger(Writer& out, const Spec& spec, uint64_t magnitude, bool negative) {
+void EmitInteger(Writer& out, const Conversion& spec, uint64_t magnitude, bool negative) {
     // Digits are written from the end, so they come out in reading order.
     wchar_t digits[72];
     wchar_t* const end = digits + sizeof digits / sizeof digits[0];
@@ -131,7 +131,7 @@ void EmitInteger(Writer& out, const Spec& spec, uint64_t magnitude, bool negativ
     Emit(out, spec, prefix, first, n, true);
 }
 
-void EmitDouble(Writer& out, const Spec& spec, double value) {
+void EmitDouble(Writer& out, const Conversion& spec, double value) {
     char pattern[16];
     char* p = pattern;
     *p++ = '%';
@@ -160,7 +160,7 @@ void EmitDouble(Writer& out, const Spec& spec, double value) {
 }
 
 template <class Char>
-void EmitString(Writer& out, const Spec& spec, const Char* text) {
+void EmitString(Writer& out, const Conversion& spec, const Char* text) {
     static const char kNull[] = "(null)";
     size_t length = 0;
     if (text == nullptr) {
@@ -218,7 +218,7 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                 out.Put(L'%');
                 continue;
             }
-            Spec spec;
+            Conversion spec;
             for (;; ++f) {
                 if (*f == L'-') spec.left = true;
                 else if (*f == L'0') spec.zero = true;
@@ -240,22 +240,22 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                 }
             }
             if (f[0] == L'l' && f[1] == L'l') {
-                spec.length = Spec::Length::LongLong;
+                spec.length = Conversion::Length::LongLong;
                 f += 2;
             } else if (f[0] == L'I' && f[1] == L'6' && f[2] == L'4') {
-                spec.length = Spec::Length::Int64;
+                spec.length = Conversion::Length::Int64;
                 f += 3;
             } else if (f[0] == L'h' && f[1] == L'h') {
-                spec.length = Spec::Length::Char;
+                spec.length = Conversion::Length::Char;
                 f += 2;
             } else if (*f == L'h') {
-                spec.length = Spec::Length::Short;
+                spec.length = Conversion::Length::Short;
                 ++f;
             } else if (*f == L'l') {
-                spec.length = Spec::Length::Long;
+                spec.length = Conversion::Length::Long;
                 ++f;
             } else if (*f == L'w') {
-                spec.length = Spec::Length::Wide;
+                spec.length = Conversion::Length::Wide;
                 ++f;
             }
             spec.conversion = *f;
@@ -263,7 +263,7 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                 fail("format ends inside a conversion");
                 break;
             }
-            const bool is64 = spec.length == Spec::Length::LongLong || spec.length == Spec::Length::Int64;
+            const bool is64 = spec.length == Conversion::Length::LongLong || spec.length == Conversion::Length::Int64;
             const FormatArg* arg = next < count ? &args[next] : nullptr;
             switch (*f) {
                 case L'd':
@@ -280,13 +280,13 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                     const bool isSigned = *f == L'd' || *f == L'i';
                     uint64_t bits = arg->AsUnsigned();
                     if (!is64) bits &= 0xFFFFFFFFull;
-                    if (spec.length == Spec::Length::Short) bits &= 0xFFFFull;
-                    if (spec.length == Spec::Length::Char) bits &= 0xFFull;
+                    if (spec.length == Conversion::Length::Short) bits &= 0xFFFFull;
+                    if (spec.length == Conversion::Length::Char) bits &= 0xFFull;
                     if (isSigned) {
                         int64_t value;
                         if (is64) value = static_cast<int64_t>(bits);
-                        else if (spec.length == Spec::Length::Short) value = static_cast<int16_t>(bits);
-                        else if (spec.length == Spec::Length::Char) value = static_cast<int8_t>(bits);
+                        else if (spec.length == Conversion::Length::Short) value = static_cast<int16_t>(bits);
+                        else if (spec.length == Conversion::Length::Char) value = static_cast<int8_t>(bits);
                         else value = static_cast<int32_t>(static_cast<uint32_t>(bits));
                         const bool negative = value < 0;
                         const uint64_t magnitude =
@@ -318,8 +318,8 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                         break;
                     }
                     ++next;
-                    const bool narrow = *f == L'C' ? spec.length != Spec::Length::Long && spec.length != Spec::Length::Wide
-                                                   : spec.length == Spec::Length::Short;
+                    const bool narrow = *f == L'C' ? spec.length != Conversion::Length::Long && spec.length != Conversion::Length::Wide
+                                                   : spec.length == Conversion::Length::Short;
                     const uint64_t bits = arg->AsUnsigned();
                     wchar_t c = narrow ? static_cast<wchar_t>(bits & 0xFF) : static_cast<wchar_t>(bits & 0xFFFF);
                     Emit(out, spec, nullptr, &c, 1, false);
@@ -329,8 +329,8 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                 case L'S': {
                     // Windows wide printf: %s is wide, %S is 8-bit; h forces 8-bit, l/w force wide.
                     bool wide = *f == L's';
-                    if (spec.length == Spec::Length::Short) wide = false;
-                    if (spec.length == Spec::Length::Long || spec.length == Spec::Length::Wide) wide = true;
+                    if (spec.length == Conversion::Length::Short) wide = false;
+                    if (spec.length == Conversion::Length::Long || spec.length == Conversion::Length::Wide) wide = true;
                     const FormatArg::Kind expected = wide ? FormatArg::Kind::Wide : FormatArg::Kind::Narrow;
                     if (arg == nullptr || arg->kind() != expected) {
                         fail(arg == nullptr ? "missing argument"

@@ -32,7 +32,15 @@ bool SystemClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
 bool SystemClock::LocalNow(LocalTime* out) {
     timespec now{};
     if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-    if (!ToLocalTime(now.tv_sec, out)) return false;
+    // Every log line asks for the local time; the conversion is the costly
+    // part and only changes with the second, so each thread keeps the last one.
+    thread_local time_t cachedSecond = -1;
+    thread_local LocalTime cached;
+    if (now.tv_sec != cachedSecond) {
+        if (!ToLocalTime(now.tv_sec, &cached)) return false;
+        cachedSecond = now.tv_sec;
+    }
+    *out = cached;
     out->millisecond = static_cast<int>(now.tv_nsec / 1000000);
     return true;
 }
