@@ -31,7 +31,7 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
 
 class PosixLogFile : public LogFile {
 public:
-    explicit PosixLogFile(int fd) : fd_(fd) {}
+    explicit PosixLogFile(int fd) : fd_(fd), size_(EndOffset()) {}
     ~PosixLogFile() override { ::close(fd_); }
     // Opened for appending: every write lands at the end, also when another
     // process has written meanwhile.
@@ -39,14 +39,19 @@ public:
     bool Write(const void* bytes, uint32_t count, uint32_t* written) override {
         const bool ok = WriteAll(fd_, static_cast<const char*>(bytes), count);
         *written = ok ? count : 0;
+        // The log's own writes are the only ones that grow it, so the size is
+        // counted here instead of asked of the kernel before every line; a
+        // failed write may have stored part of the bytes, so then it is asked.
+        size_ = ok && size_ >= 0 ? size_ + count : EndOffset();
         return ok;
     }
-    // The end offset is the size, and costs no more than the seek a plain
-    // write needs anyway.
-    int64_t Size() override { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_END)); }
+    int64_t Size() override { return size_; }
 
 private:
+    int64_t EndOffset() const { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_END)); }
+
     int fd_;
+    int64_t size_;
 };
 
 bool CreationTime(const std::string& path, timespec* created, bool* isFolder) {
