@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e_harness.h"
+#include "log_lines.h"
 
 namespace wexal::e2e {
 namespace {
@@ -39,13 +40,26 @@ TEST(SpineE2e, UsageAndBindOutcomes) {
     EXPECT_EQ(failed.exitCode, 0);
 }
 
-TEST(SpineE2e, MissingLibraryFailsEnumerationWithoutCrashing) {
+TEST(SpineE2e, MissingLibraryOrOperationFailsEnumerationAndTheLogNamesIt) {
     WEXAL_REQUIRE_NATIVE();
-    ToolEnvironment env;
-    env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + env.Path("no-such-library.so"));
-    ToolRun run = env.Run({"-ts"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, kSearching + "  Unable to enumerate devices. \r\n\r\n");
+    struct Case {
+        std::string library;
+        std::string logged;
+    };
+    // A loadable library without the vendor's exports stands for one that
+    // lacks an operation.
+    const Case cases[] = {
+        {"no-such-library.so", "Unable to load the modem library "},
+        {"libm.so.6", "The modem library libm.so.6 lacks the operation QCWWAN2kEnumerateDevices (ordinal 82)"},
+    };
+    for (const Case& c : cases) {
+        ToolEnvironment env;
+        env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + c.library);
+        ToolRun run = env.Run({"-ts"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, kSearching + "  Unable to enumerate devices. \r\n\r\n");
+        EXPECT_NE(AllLogs(env).find(c.logged), std::string::npos) << c.library;
+    }
 }
 
 TEST(SpineE2e, RetriesConnectionThenBinds) {
