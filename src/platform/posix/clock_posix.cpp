@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/calendar_fields.h"
 #include "platform/system_ports.h"
 
 namespace wexal::platform {
@@ -19,13 +20,7 @@ bool SystemClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
     time_t t = static_cast<time_t>(calendarTime);
     tm local{};
     if (calendarTime < 0 || localtime_r(&t, &local) == nullptr) return false;
-    out->year = local.tm_year + 1900;
-    out->month = local.tm_mon + 1;
-    out->day = local.tm_mday;
-    out->hour = local.tm_hour;
-    out->minute = local.tm_min;
-    out->second = local.tm_sec;
-    out->millisecond = 0;
+    *out = LocalTimeFromTm(local);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/calendar_fields.h"
 #include "platform/system_ports.h"
 
 namespace wexal::platform {
@@ -14,13 +15,7 @@ bool SystemClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
     __time64_t t = calendarTime;
     tm local{};
     if (_localtime64_s(&local, &t) != 0) return false;
-    out->year = local.tm_year + 1900;
-    out->month = local.tm_mon + 1;
-    out->day = local.tm_mday;
-    out->hour = local.tm_hour;
-    out->minute = local.tm_min;
-    out->second = local.tm_sec;
-    out->millisecond = 0;
+    *out = LocalTimeFromTm(local);
     return true;
 }
 
