@@ -67,29 +67,29 @@ struct Conversion {
 
 // Pads the body (already in digits/prefix form) to the width. An integer's
 // precision turns off the zero fill; a floating value's does not.
-void Emit(Writer& out, const Conversion& spec, const wchar_t* prefix, const wchar_t* body, size_t bodyLength,
+void Emit(Writer& out, const Conversion& conv, const wchar_t* prefix, const wchar_t* body, size_t bodyLength,
           bool numeric) {
     const size_t prefixLength = prefix ? std::wcslen(prefix) : 0;
     const size_t total = prefixLength + bodyLength;
-    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > total ? spec.width - total : 0;
-    const bool integer = spec.conversion != L'f' && spec.conversion != L'F' && spec.conversion != L'e' &&
-                         spec.conversion != L'E' && spec.conversion != L'g' && spec.conversion != L'G';
-    const bool zeroFill = numeric && spec.zero && !spec.left && !(integer && spec.precision >= 0);
-    if (!spec.left && !zeroFill) out.Repeat(L' ', pad);
+    const size_t pad = conv.width > 0 && static_cast<size_t>(conv.width) > total ? conv.width - total : 0;
+    const bool integer = conv.conversion != L'f' && conv.conversion != L'F' && conv.conversion != L'e' &&
+                         conv.conversion != L'E' && conv.conversion != L'g' && conv.conversion != L'G';
+    const bool zeroFill = numeric && conv.zero && !conv.left && !(integer && conv.precision >= 0);
+    if (!conv.left && !zeroFill) out.Repeat(L' ', pad);
     out.Append(prefix, prefixLength);
     if (zeroFill) out.Repeat(L'0', pad);
     out.Append(body, bodyLength);
-    if (spec.left) out.Repeat(L' ', pad);
+    if (conv.left) out.Repeat(L' ', pad);
 }
 
-void EmitInteger(Writer& out, const Conversion& spec, uint64_t magnitude, bool negative) {
+void EmitInteger(Writer& out, const Conversion& conv, uint64_t magnitude, bool negative) {
     // Digits are written from the end, so they come out in reading order.
     wchar_t digits[72];
     wchar_t* const end = digits + sizeof digits / sizeof digits[0];
     wchar_t* first = end;
     unsigned base = 10;
     bool upper = false;
-    switch (spec.conversion) {
+    switch (conv.conversion) {
         case L'x': base = 16; break;
         case L'X': base = 16; upper = true; break;
         case L'o': base = 8; break;
@@ -109,10 +109,10 @@ void EmitInteger(Writer& out, const Conversion& spec, uint64_t magnitude, bool n
         }
     }
     // Precision is the minimum digit count; precision 0 with value 0 prints nothing.
-    const size_t minDigits = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : 1;
+    const size_t minDigits = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : 1;
     while (static_cast<size_t>(end - first) < minDigits && end - first < 64) *--first = L'0';
     const size_t n = static_cast<size_t>(end - first);
-    if (spec.width == 0 && !spec.plus && !spec.space && !spec.alternate) {
+    if (conv.width == 0 && !conv.plus && !conv.space && !conv.alternate) {
         // The common plain conversion: no padding, at most a sign.
         if (negative) *--first = L'-';
         out.Append(first, static_cast<size_t>(end - first));
@@ -121,29 +121,29 @@ void EmitInteger(Writer& out, const Conversion& spec, uint64_t magnitude, bool n
     const wchar_t* prefix = L"";
     if (negative) {
         prefix = L"-";
-    } else if (spec.conversion == L'd' || spec.conversion == L'i') {
-        if (spec.plus) prefix = L"+";
-        else if (spec.space) prefix = L" ";
-    } else if (spec.alternate && n > 0 && !(n == 1 && first[0] == L'0')) {
+    } else if (conv.conversion == L'd' || conv.conversion == L'i') {
+        if (conv.plus) prefix = L"+";
+        else if (conv.space) prefix = L" ";
+    } else if (conv.alternate && n > 0 && !(n == 1 && first[0] == L'0')) {
         if (base == 16) prefix = upper ? L"0X" : L"0x";
         else if (base == 8 && first[0] != L'0') prefix = L"0";
     }
-    Emit(out, spec, prefix, first, n, true);
+    Emit(out, conv, prefix, first, n, true);
 }
 
-void EmitDouble(Writer& out, const Conversion& spec, double value) {
+void EmitDouble(Writer& out, const Conversion& conv, double value) {
     char pattern[16];
     char* p = pattern;
     *p++ = '%';
-    if (spec.plus) *p++ = '+';
-    if (spec.space) *p++ = ' ';
-    if (spec.alternate) *p++ = '#';
+    if (conv.plus) *p++ = '+';
+    if (conv.space) *p++ = ' ';
+    if (conv.alternate) *p++ = '#';
     *p++ = '.';
     *p++ = '*';
-    *p++ = static_cast<char>(spec.conversion);
+    *p++ = static_cast<char>(conv.conversion);
     *p = '\0';
     char text[512];
-    const int precision = spec.precision >= 0 ? (spec.precision > 100 ? 100 : spec.precision) : 6;
+    const int precision = conv.precision >= 0 ? (conv.precision > 100 ? 100 : conv.precision) : 6;
     int n = std::snprintf(text, sizeof text, pattern, precision, value);
     if (n < 0) n = 0;
     if (static_cast<size_t>(n) >= sizeof text) n = sizeof text - 1;
@@ -156,31 +156,31 @@ void EmitDouble(Writer& out, const Conversion& spec, double value) {
     }
     size_t m = 0;
     for (int i = static_cast<int>(start); i < n; ++i) body[m++] = static_cast<unsigned char>(text[i]);
-    Emit(out, spec, prefix, body, m, true);
+    Emit(out, conv, prefix, body, m, true);
 }
 
 template <class Char>
-void EmitString(Writer& out, const Conversion& spec, const Char* text) {
+void EmitString(Writer& out, const Conversion& conv, const Char* text) {
     static const char kNull[] = "(null)";
     size_t length = 0;
     if (text == nullptr) {
         wchar_t body[8];
         for (length = 0; kNull[length]; ++length) body[length] = static_cast<wchar_t>(kNull[length]);
-        if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < length) length = spec.precision;
-        Emit(out, spec, nullptr, body, length, false);
+        if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < length) length = conv.precision;
+        Emit(out, conv, nullptr, body, length, false);
         return;
     }
-    const size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
+    const size_t limit = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : SIZE_MAX;
     while (length < limit && text[length] != 0) ++length;
-    const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
-    if (!spec.left) out.Repeat(L' ', pad);
+    const size_t pad = conv.width > 0 && static_cast<size_t>(conv.width) > length ? conv.width - length : 0;
+    if (!conv.left) out.Repeat(L' ', pad);
     if constexpr (sizeof(Char) == 1) {
         // 8-bit text maps byte for byte onto the first 256 code points.
         for (size_t i = 0; i < length; ++i) out.Put(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
     } else {
         out.Append(text, length);
     }
-    if (spec.left) out.Repeat(L' ', pad);
+    if (conv.left) out.Repeat(L' ', pad);
 }
 
 bool IsInteger(FormatArg::Kind kind, bool wide64) {
@@ -218,52 +218,52 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                 out.Put(L'%');
                 continue;
             }
-            Conversion spec;
+            Conversion conv;
             for (;; ++f) {
-                if (*f == L'-') spec.left = true;
-                else if (*f == L'0') spec.zero = true;
-                else if (*f == L'+') spec.plus = true;
-                else if (*f == L' ') spec.space = true;
-                else if (*f == L'#') spec.alternate = true;
+                if (*f == L'-') conv.left = true;
+                else if (*f == L'0') conv.zero = true;
+                else if (*f == L'+') conv.plus = true;
+                else if (*f == L' ') conv.space = true;
+                else if (*f == L'#') conv.alternate = true;
                 else break;
             }
             while (*f >= L'0' && *f <= L'9') {
-                if (spec.width < 10000) spec.width = spec.width * 10 + (*f - L'0');
+                if (conv.width < 10000) conv.width = conv.width * 10 + (*f - L'0');
                 ++f;
             }
             if (*f == L'.') {
                 ++f;
-                spec.precision = 0;
+                conv.precision = 0;
                 while (*f >= L'0' && *f <= L'9') {
-                    if (spec.precision < 10000) spec.precision = spec.precision * 10 + (*f - L'0');
+                    if (conv.precision < 10000) conv.precision = conv.precision * 10 + (*f - L'0');
                     ++f;
                 }
             }
             if (f[0] == L'l' && f[1] == L'l') {
-                spec.length = Conversion::Length::LongLong;
+                conv.length = Conversion::Length::LongLong;
                 f += 2;
             } else if (f[0] == L'I' && f[1] == L'6' && f[2] == L'4') {
-                spec.length = Conversion::Length::Int64;
+                conv.length = Conversion::Length::Int64;
                 f += 3;
             } else if (f[0] == L'h' && f[1] == L'h') {
-                spec.length = Conversion::Length::Char;
+                conv.length = Conversion::Length::Char;
                 f += 2;
             } else if (*f == L'h') {
-                spec.length = Conversion::Length::Short;
+                conv.length = Conversion::Length::Short;
                 ++f;
             } else if (*f == L'l') {
-                spec.length = Conversion::Length::Long;
+                conv.length = Conversion::Length::Long;
                 ++f;
             } else if (*f == L'w') {
-                spec.length = Conversion::Length::Wide;
+                conv.length = Conversion::Length::Wide;
                 ++f;
             }
-            spec.conversion = *f;
+            conv.conversion = *f;
             if (*f == 0) {
                 fail("format ends inside a conversion");
                 break;
             }
-            const bool is64 = spec.length == Conversion::Length::LongLong || spec.length == Conversion::Length::Int64;
+            const bool is64 = conv.length == Conversion::Length::LongLong || conv.length == Conversion::Length::Int64;
             const FormatArg* arg = next < count ? &args[next] : nullptr;
             switch (*f) {
                 case L'd':
@@ -280,20 +280,20 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                     const bool isSigned = *f == L'd' || *f == L'i';
                     uint64_t bits = arg->AsUnsigned();
                     if (!is64) bits &= 0xFFFFFFFFull;
-                    if (spec.length == Conversion::Length::Short) bits &= 0xFFFFull;
-                    if (spec.length == Conversion::Length::Char) bits &= 0xFFull;
+                    if (conv.length == Conversion::Length::Short) bits &= 0xFFFFull;
+                    if (conv.length == Conversion::Length::Char) bits &= 0xFFull;
                     if (isSigned) {
                         int64_t value;
                         if (is64) value = static_cast<int64_t>(bits);
-                        else if (spec.length == Conversion::Length::Short) value = static_cast<int16_t>(bits);
-                        else if (spec.length == Conversion::Length::Char) value = static_cast<int8_t>(bits);
+                        else if (conv.length == Conversion::Length::Short) value = static_cast<int16_t>(bits);
+                        else if (conv.length == Conversion::Length::Char) value = static_cast<int8_t>(bits);
                         else value = static_cast<int32_t>(static_cast<uint32_t>(bits));
                         const bool negative = value < 0;
                         const uint64_t magnitude =
                             negative ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
-                        EmitInteger(out, spec, magnitude, negative);
+                        EmitInteger(out, conv, magnitude, negative);
                     } else {
-                        EmitInteger(out, spec, bits, false);
+                        EmitInteger(out, conv, bits, false);
                     }
                     break;
                 }
@@ -308,7 +308,7 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                         break;
                     }
                     ++next;
-                    EmitDouble(out, spec, arg->AsDouble());
+                    EmitDouble(out, conv, arg->AsDouble());
                     break;
                 }
                 case L'c':
@@ -318,19 +318,19 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                         break;
                     }
                     ++next;
-                    const bool narrow = *f == L'C' ? spec.length != Conversion::Length::Long && spec.length != Conversion::Length::Wide
-                                                   : spec.length == Conversion::Length::Short;
+                    const bool narrow = *f == L'C' ? conv.length != Conversion::Length::Long && conv.length != Conversion::Length::Wide
+                                                   : conv.length == Conversion::Length::Short;
                     const uint64_t bits = arg->AsUnsigned();
                     wchar_t c = narrow ? static_cast<wchar_t>(bits & 0xFF) : static_cast<wchar_t>(bits & 0xFFFF);
-                    Emit(out, spec, nullptr, &c, 1, false);
+                    Emit(out, conv, nullptr, &c, 1, false);
                     break;
                 }
                 case L's':
                 case L'S': {
                     // Windows wide printf: %s is wide, %S is 8-bit; h forces 8-bit, l/w force wide.
                     bool wide = *f == L's';
-                    if (spec.length == Conversion::Length::Short) wide = false;
-                    if (spec.length == Conversion::Length::Long || spec.length == Conversion::Length::Wide) wide = true;
+                    if (conv.length == Conversion::Length::Short) wide = false;
+                    if (conv.length == Conversion::Length::Long || conv.length == Conversion::Length::Wide) wide = true;
                     const FormatArg::Kind expected = wide ? FormatArg::Kind::Wide : FormatArg::Kind::Narrow;
                     if (arg == nullptr || arg->kind() != expected) {
                         fail(arg == nullptr ? "missing argument"
@@ -338,8 +338,8 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
                         break;
                     }
                     ++next;
-                    if (wide) EmitString(out, spec, arg->AsWide());
-                    else EmitString(out, spec, arg->AsNarrow());
+                    if (wide) EmitString(out, conv, arg->AsWide());
+                    else EmitString(out, conv, arg->AsNarrow());
                     break;
                 }
                 default:
