@@ -44,7 +44,11 @@ volatile sig_atomic_t g_terminalChanged = 0;
 
 void RestoreTerminal() {
     if (g_terminalChanged) {
+        // The run may have been moved to the background since; a stop signal
+        // must not keep it from handing the terminal back and ending.
+        void (*previous)(int) = std::signal(SIGTTOU, SIG_IGN);
         tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        std::signal(SIGTTOU, previous);
         g_terminalChanged = 0;
     }
 }
@@ -58,6 +62,9 @@ void RestoreTerminalAndReraise(int signal) {
 
 bool SystemConsole::KeyPending() {
     if (!isatty(STDIN_FILENO)) return false;
+    // A run in the background gets no keys, and changing the terminal's mode
+    // from there would stop the whole process until it is brought back.
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return false;
     if (!g_terminalChanged) {
         // A terminal in canonical mode holds typed keys until Enter. For the
         // rest of the run the terminal hands over each key at once, without
