@@ -2,7 +2,11 @@
 // the interface ID, the output file with its envelope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_harness.h"
 #include "log_lines.h"
@@ -76,6 +80,72 @@ TEST(SpineE2e, RetriesConnectionThenBinds) {
     EXPECT_EQ(connects[0].rfind("VelWWANConnect ", 0), 0u);
     EXPECT_EQ(connects[1].rfind("QCWWANDisconnect ", 0), 0u);  // before the second attempt
     EXPECT_EQ(connects[2].rfind("VelWWANConnect ", 0), 0u);
+}
+
+// The texts of the log's information and call-tracer lines, in order.
+std::vector<std::string> LoggedTexts(const ToolEnvironment& env) {
+    std::vector<std::string> texts;
+    std::stringstream log(AllLogs(env));
+    for (std::string line; std::getline(log, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const char* prefix : {" i :   ", " h : "}) {
+            const size_t at = line.find(prefix);
+            if (at == std::string::npos) continue;
+            std::string text = line.substr(at + std::strlen(prefix));
+            text = text.substr(0, text.find(" (Duration: "));
+            texts.push_back(text);
+            break;
+        }
+    }
+    return texts;
+}
+
+TEST(SpineE2e, BinderAndRunSequenceTraceLinesAndNothingAfterTheLogStops) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    // The first attempt lacks a client, the second is told to retry, the third connects.
+    env.SetScenario(
+        "VelWWANConnect.mask = 1, 3\n"
+        "QCWWANGetConnectedDeviceID.result = 8, 0\n"
+        "QCWWANGetConnectedDeviceID.id = \"KEY-B\"\n");
+    ASSERT_EQ(env.Run({"-o:", "named", "-ts"}).exitCode, 0);
+    const std::vector<std::string> texts = LoggedTexts(env);
+    const std::vector<std::string> expected = {
+        "+ CBinder::CBinder()",
+        "- CBinder::CBinder()",
+        "+ CBinder::Bind()",
+        "QCWWAN2kEnumerateDevices rCode = 0",
+        "QCWWAN2kConnect (\\\\?\\USB#VID_1199&PID_9091&MI_08#6&2f3c1a5d&0&0008\\QCQMI0008, QMI0008) rCode: 0",
+        "calling VelWWANConnect...",
+        "CBinder::Connect() rCode= 0 mask= 0x00000001 idx= 1",
+        "QCWWANDisconnect rCode: 0 Retry: 2",
+        "calling VelWWANConnect...",
+        "CBinder::Connect() rCode= 0 mask= 0x00000003 idx= 2",
+        "QCWWANGetConnectedDeviceID: szDeviceKey: KEY-B rCode: 8",
+        "QCWWANDisconnect rCode: 0 Retry: 3",
+        "calling VelWWANConnect...",
+        "CBinder::Connect() rCode= 0 mask= 0x00000003 idx= 3",
+        "QCWWANGetConnectedDeviceID: szDeviceKey: KEY-B rCode: 0",
+        "CBinder successfully Connected.",
+        "- CBinder::Bind()",
+        "Output file name: named",
+    };
+    const auto start = std::find(texts.begin(), texts.end(), expected.front());
+    ASSERT_NE(start, texts.end());
+    EXPECT_EQ(std::vector<std::string>(start, start + std::min<size_t>(expected.size(), texts.end() - start)),
+              expected);
+    // The binder unbinds after the log has stopped: the disconnect reaches
+    // the modem but leaves no line.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "+ CBinder::~CBinder()"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "QCWWANDisconnect rCode = 0"), 0);
+    const std::vector<std::string> calls = env.JournalLines();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "QCWWANDisconnect -> 0");
+
+    ToolEnvironment dumps;
+    ASSERT_EQ(dumps.Run({"-gcd:", "dumps"}).exitCode, 0);
+    const std::vector<std::string> dumpTexts = LoggedTexts(dumps);
+    EXPECT_EQ(std::count(dumpTexts.begin(), dumpTexts.end(), "Crash dumps output folder name: dumps"), 1);
 }
 
 TEST(SpineE2e, OutputFileHoldsTheReportBytes) {
