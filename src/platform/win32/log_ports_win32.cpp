@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <climits>
 #include <vector>
 
 #include "platform/log_ports.h"
@@ -58,8 +59,10 @@ void SystemDebugChannel::Write(std::wstring_view line) {
 
 long SystemCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) {
     if (length == 0) return 0;
-    const int count = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), out, static_cast<int>(capacity),
-                                          nullptr, nullptr);
+    // A capacity of 0 would turn the call into a size query that writes nothing.
+    if (capacity == 0 || length > INT_MAX) return -1;
+    const int room = capacity > INT_MAX ? INT_MAX : static_cast<int>(capacity);
+    const int count = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), out, room, nullptr, nullptr);
     return count > 0 ? count : -1;
 }
 

@@ -1,14 +1,65 @@
 #include "platform/win32/setupapi_usb_host.h"
 
 #include <windows.h>
+#include <winioctl.h>
+#include <cfgmgr32.h>
 #include <setupapi.h>
+#include <usbioctl.h>
 
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <vector>
 
+#include "platform/usb_requests.h"
+
 namespace wexal::platform {
 namespace {
+
+// The walk builds its request buffers from byte offsets of its own and this
+// port hands them to DeviceIoControl unchanged, so those offsets must be the
+// packed layout the USB stack expects. (The connection flags request of
+// Windows 8 and later is four ULONGs; the headers declare it only for that
+// target, and on Windows 7 the request simply fails.)
+static_assert(usbreq::kGetHcdDriverKeyName == IOCTL_GET_HCD_DRIVERKEY_NAME);
+static_assert(usbreq::kGetRootHubName == IOCTL_USB_GET_ROOT_HUB_NAME);
+static_assert(usbreq::kGetNodeInformation == IOCTL_USB_GET_NODE_INFORMATION);
+static_assert(usbreq::kGetNodeConnectionInformationEx == IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX);
+static_assert(usbreq::kGetNodeConnectionInformation == IOCTL_USB_GET_NODE_CONNECTION_INFORMATION);
+static_assert(usbreq::kGetNodeConnectionDriverKeyName == IOCTL_USB_GET_NODE_CONNECTION_DRIVERKEY_NAME);
+static_assert(usbreq::kGetNodeConnectionName == IOCTL_USB_GET_NODE_CONNECTION_NAME);
+static_assert(usbreq::kControllerNameFixedSize == sizeof(USB_HCD_DRIVERKEY_NAME));
+static_assert(usbreq::kControllerNameFixedSize == sizeof(USB_ROOT_HUB_NAME));
+static_assert(usbreq::kControllerNameTextOffset == offsetof(USB_HCD_DRIVERKEY_NAME, DriverKeyName));
+static_assert(usbreq::kPortNameFixedSize == sizeof(USB_NODE_CONNECTION_DRIVERKEY_NAME));
+static_assert(usbreq::kPortNameFixedSize == sizeof(USB_NODE_CONNECTION_NAME));
+static_assert(usbreq::kPortNameLengthOffset == offsetof(USB_NODE_CONNECTION_NAME, ActualLength));
+static_assert(usbreq::kPortNameTextOffset == offsetof(USB_NODE_CONNECTION_NAME, NodeName));
+static_assert(usbreq::kNodeInformationSize == sizeof(USB_NODE_INFORMATION));
+static_assert(usbreq::kNodeInformationPortCountOffset ==
+              offsetof(USB_NODE_INFORMATION, u.HubInformation.HubDescriptor.bNumberOfPorts));
+static_assert(usbreq::kConnDescriptorOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, DeviceDescriptor));
+static_assert(usbreq::kConnVendorOffset ==
+              offsetof(USB_NODE_CONNECTION_INFORMATION_EX, DeviceDescriptor) + offsetof(USB_DEVICE_DESCRIPTOR, idVendor));
+static_assert(usbreq::kConnProductOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, DeviceDescriptor) +
+                                                offsetof(USB_DEVICE_DESCRIPTOR, idProduct));
+static_assert(usbreq::kConnCurrentConfigurationOffset ==
+              offsetof(USB_NODE_CONNECTION_INFORMATION_EX, CurrentConfigurationValue));
+static_assert(usbreq::kSpeedOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, Speed));
+static_assert(usbreq::kSpeedOffset == offsetof(USB_NODE_CONNECTION_INFORMATION, LowSpeed));
+static_assert(usbreq::kConnIsHubOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, DeviceIsHub));
+static_assert(usbreq::kConnAddressOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, DeviceAddress));
+static_assert(usbreq::kConnOpenPipesOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, NumberOfOpenPipes));
+static_assert(usbreq::kConnStatusOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, ConnectionStatus));
+static_assert(usbreq::kConnPipesOffset == offsetof(USB_NODE_CONNECTION_INFORMATION_EX, PipeList));
+static_assert(usbreq::kConnPipesOffset == offsetof(USB_NODE_CONNECTION_INFORMATION, PipeList));
+static_assert(usbreq::kConnectionInformationSize ==
+              sizeof(USB_NODE_CONNECTION_INFORMATION_EX) + usbreq::kPipeEntryCount * sizeof(USB_PIPE_INFO));
+static_assert(usbreq::kDeviceConnected == DeviceConnected);
+static_assert(usbreq::kUsbHighSpeed == UsbHighSpeed && usbreq::kUsbSuperSpeed == UsbSuperSpeed);
+// SetupAPI structures are byte-packed on 32-bit Windows: the detail's size
+// field must say 6 there, or the detail call refuses the buffer.
+static_assert(sizeof(void*) != 4 || sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == 6);
 
 const GUID kUsbDeviceInterface = {0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 const GUID kUsbHubInterface = {0xF18A0E88, 0xC30C, 0x11D0, {0x88, 0x15, 0x00, 0xA0, 0xC9, 0x06, 0xBE, 0xD8}};
@@ -17,6 +68,9 @@ const GUID kUsbHostControllerInterface = {0x3ABF6F2D, 0x71C4, 0x462A, {0x8A, 0x9
 constexpr DWORD kDevicePowerDataProperty = 0x1E;  // SPDRP_DEVICE_POWER_DATA
 constexpr DWORD kPowerDataSize = 56;              // CM_POWER_DATA
 constexpr size_t kMostRecentPowerStateOffset = 4;
+static_assert(kDevicePowerDataProperty == SPDRP_DEVICE_POWER_DATA);
+static_assert(kPowerDataSize == sizeof(CM_POWER_DATA));
+static_assert(kMostRecentPowerStateOffset == offsetof(CM_POWER_DATA, PD_MostRecentPowerState));
 
 // One registry property of one device, of any size; empty when missing.
 std::vector<BYTE> ReadDeviceProperty(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property) {
