@@ -1,16 +1,10 @@
 #include "frontend/report_sink.h"
 
+#include "common/text/ansi_text.h"
+
 namespace wexal::frontend {
 
-std::string ToReportFileBytes(std::wstring_view line) {
-    std::string bytes;
-    bytes.reserve(line.size());
-    for (wchar_t c : line) {
-        const auto code = static_cast<uint32_t>(c);
-        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
-    }
-    return bytes;
-}
+std::string ToReportFileBytes(std::wstring_view line) { return text::ToByteText(line); }
 
 bool ReportSink::OpenFile(platform::Files& files, const std::wstring& path) {
     CloseFile();

@@ -6,13 +6,13 @@
 #include "common/text/format.h"
 #include "common/text/number.h"
 #include "common/toolbox/toolboxdebug.h"
+#include "frontend/log_settings.h"
 #include "frontend/report_sink.h"
 #include "frontend/switch_table.h"
 #include "frontend/timestamp.h"
 #include "modem/binder.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include <cwchar>
 #include "smbios/smbios_report.h"
 #include "reports/device_report_factory.h"
 #include "radio/antenna_selection.h"
@@ -191,26 +191,11 @@ void Run::ShutDown() {
     ftmSignalStrength_.reset();
 }
 
-// The tool's log: information level, call tracer and progress lines on,
-// at most 5 MB a file, the executable's version in the banner.
-void StartLog() {
-    TbdSettings settings{};
-    settings.iDefaultLevel = TBDOL_INFORMATION;
-    settings.bTbdctAllFunctions = true;
-    settings.bTbdctAllMemory = true;
-    settings.bTbctInfo = true;
-    settings.bTbctRead = false;
-    settings.iMaxLogSize = 0x500000;
-    settings.dwRootKey = 0x80000001u;  // HKEY_CURRENT_USER
-    settings.bMainModuleOnly = true;
-    std::wcsncpy(settings.szModuleName, L"WEXAL", sizeof settings.szModuleName / sizeof(wchar_t) - 1);
-    TbdStart(L"WEXAL.txt", L"WEXAL", true, &settings, nullptr);
-}
-
 }  // namespace
 
 int32_t RunWexal(int32_t argc, const wchar_t* const* argv, RunPorts& ports) {
-    StartLog();
+    const TbdSettings settings = WexalLogSettings();
+    TbdStart(L"WEXAL.txt", L"WEXAL", true, &settings, nullptr);
     {
         Run run(ports);
         run.Execute(argc, argv);

@@ -7,7 +7,7 @@
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "frontend/switch_table.h"
-#include "maintenance/narrow_text.h"
+#include "common/text/ansi_text.h"
 #include "maintenance/pin_records.h"
 #include "modem/modem_api.h"
 #include "platform/console.h"
@@ -33,7 +33,7 @@ struct NarrowPin {
 // False when the PIN's 8-bit text does not fit the buffer.
 bool ToNarrowPin(const std::wstring& pin, platform::CodePage* codePage, NarrowPin* narrow) {
     std::string bytes;
-    if (!ToAnsiBytes(pin, codePage, kMaxPinLength, &bytes)) return false;
+    if (!text::ToAnsiBytes(pin, codePage, kMaxPinLength, &bytes)) return false;
     std::memcpy(narrow->text, bytes.data(), bytes.size());
     narrow->length = static_cast<uint8_t>(bytes.size());
     return true;

@@ -5,7 +5,7 @@
 #include "common/text/format.h"
 #include "common/text/number.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "maintenance/narrow_text.h"
+#include "common/text/ansi_text.h"
 #include "modem/modem_api.h"
 #include "platform/console.h"
 #include "platform/registry.h"
@@ -103,7 +103,7 @@ bool DeleteMatchingSubkeys(platform::RegistryKey& usbflags, const std::wstring& 
 void DeleteRegistryKeyUsbflags(MaintenancePorts& ports) {
     char buffer[modem::kStringBufferSize] = {};
     ports.modem.QCWWANGetConnectedDeviceID(modem::kStringBufferSize, buffer);
-    const std::wstring deviceId = FromAnsiBuffer(buffer, sizeof buffer, ports.codePage);
+    const std::wstring deviceId = text::FromAnsiBuffer(buffer, sizeof buffer, ports.codePage);
     if (deviceId.empty()) {
         TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Unable to get connected device ID from modem.");
         return;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "common/text/ansi_text.h"
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "frontend/report_sink.h"
@@ -147,13 +148,8 @@ void CDeviceConfig::WriteFirmwareRevisions(frontend::ReportSink& sink) {
                               firmwareText, bootText, priText));
 }
 
-std::wstring CDeviceConfig::FromAnsi(const ModemString& text) const {
-    std::wstring wide;
-    if (ports_.codePage == nullptr || !ports_.codePage->FromAnsi(text.c_str(), &wide)) {
-        wide.clear();
-        for (const char* c = text.c_str(); *c != 0; ++c) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
-    }
-    return wide.substr(0, kWideBufferSize);
+std::wstring CDeviceConfig::FromAnsi(const ModemString& modemText) const {
+    return text::FromAnsiBuffer(modemText.c_str(), modemText.bytes.size(), ports_.codePage).substr(0, kWideBufferSize);
 }
 
 int32_t CDeviceConfig::SetPowerMode(int32_t mode) {

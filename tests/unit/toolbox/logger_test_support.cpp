@@ -1,25 +1,15 @@
 #include "logger_test_support.h"
 
+#include "frontend/log_settings.h"
+
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <random>
 
 namespace tbdtest {
 
-TbdSettings ToolSettings() {
-    TbdSettings settings{};
-    settings.iDefaultLevel = TBDOL_INFORMATION;
-    settings.bTbdctAllFunctions = true;
-    settings.bTbdctAllMemory = true;
-    settings.bTbctInfo = true;
-    settings.bTbctRead = false;
-    settings.iMaxLogSize = 0x500000;
-    settings.dwRootKey = 0x80000001u;
-    settings.bMainModuleOnly = true;
-    std::wcsncpy(settings.szModuleName, L"WEXAL", 259);
-    return settings;
-}
+// The record the tool itself starts with.
+TbdSettings ToolSettings() { return wexal::frontend::WexalLogSettings(); }
 
 void LoggerTest::SetUp() {
     std::random_device seed;

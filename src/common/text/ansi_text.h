@@ -1,7 +1,7 @@
-// The 8-bit text the modem library exchanges, in the system's ANSI code page.
-// Without a code page (tests, or a run that has none) characters 0-255 keep
-// their code as the byte and any other character becomes '?', as the ANSI
-// conversion substitutes it.
+// 8-bit text: the modem library's strings in the system's ANSI code page,
+// and the report file's one byte per character. Without a code page (tests,
+// or a run that has none) characters 0-255 keep their code as the byte and
+// any other character becomes '?', as the ANSI conversion substitutes it.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,22 @@
 
 #include "platform/code_page.h"
 
-namespace wexal::maintenance {
+namespace wexal::text {
 
 // At most `capacity` bytes; false when the text does not fit or cannot be
 // converted.
+// One byte per character: codes 0-255 keep their value, any other
+// character becomes '?'.
+inline std::string ToByteText(std::wstring_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (wchar_t character : text) {
+        const auto code = static_cast<uint32_t>(character);
+        bytes.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+    }
+    return bytes;
+}
+
 inline bool ToAnsiBytes(std::wstring_view text, platform::CodePage* codePage, size_t capacity, std::string* bytes) {
     bytes->clear();
     if (codePage != nullptr) {
@@ -25,10 +37,7 @@ inline bool ToAnsiBytes(std::wstring_view text, platform::CodePage* codePage, si
         return true;
     }
     if (text.size() > capacity) return false;
-    for (wchar_t character : text) {
-        const auto code = static_cast<uint32_t>(character);
-        bytes->push_back(code <= 0xFF ? static_cast<char>(code) : '?');
-    }
+    *bytes = ToByteText(text);
     return true;
 }
 
@@ -44,4 +53,4 @@ inline std::wstring FromAnsiBuffer(const char* buffer, size_t capacity, platform
     return text;
 }
 
-}  // namespace wexal::maintenance
+}  // namespace wexal::text
