@@ -1,8 +1,7 @@
 #include <dlfcn.h>
 
-#include <cstdlib>
-
 #include "platform/dynamic_library.h"
+#include "platform/posix/environment.h"
 
 namespace wexal::platform {
 namespace {
@@ -33,9 +32,6 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::string& file, std:
 
 const char* DefaultModemLibraryName() { return "libGobiApi.so"; }
 
-std::string GetEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+std::string GetEnvironment(const char* name) { return ReadEnvironment(name).value_or(std::string()); }
 
 }  // namespace wexal::platform

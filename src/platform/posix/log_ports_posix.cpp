@@ -15,15 +15,16 @@
 
 #include "common/version.h"
 #include "platform/log_ports.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
 namespace {
 
 std::string Environment(const char* name, bool* present) {
-    const char* value = std::getenv(name);
-    *present = value != nullptr;
-    return value ? std::string(value) : std::string();
+    const std::optional<std::string> value = ReadEnvironment(name);
+    *present = value.has_value();
+    return value.value_or(std::string());
 }
 
 // mkdir -p; true when the folder exists afterwards.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/posix/environment.h"
 #include "platform/posix/registry_posix.h"
 #include "platform/posix/registry_text.h"
 
@@ -27,10 +28,7 @@ long ErrnoResult(int error) {
     return (error == EACCES || error == EPERM || error == EROFS) ? kRegistryAccessDenied : kStoreWriteFailed;
 }
 
-std::string EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
+std::string EnvironmentValue(const char* name) { return ReadEnvironment(name).value_or(std::string()); }
 
 std::string HomeFolder() {
     std::string home = EnvironmentValue("HOME");

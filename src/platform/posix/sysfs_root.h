@@ -3,14 +3,15 @@
 // ever read from.
 #pragma once
 
-#include <cstdlib>
 #include <string>
+
+#include "platform/posix/environment.h"
 
 namespace wexal::platform {
 
 inline std::string SysfsRoot() {
-    const char* root = std::getenv("WEXAL_SYSFS_ROOT");
-    return root != nullptr && *root != 0 ? std::string(root) : std::string("/sys");
+    const std::string root = ReadEnvironment("WEXAL_SYSFS_ROOT").value_or(std::string());
+    return root.empty() ? std::string("/sys") : root;
 }
 
 }  // namespace wexal::platform
