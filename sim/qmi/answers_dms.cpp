@@ -1,0 +1,154 @@
+// The device management service: identities, revisions, operating mode, the
+// SIM's ICCID and PIN through DMS, and the vendor's firmware and USB
+// composition messages.
+#include "answer.h"
+#include "qmi_ids.h"
+#include "tlv_values.h"
+
+namespace wexal::qmiemu {
+namespace {
+
+using sim::FieldKind;
+constexpr FieldKind N8 = FieldKind::kNumber8;
+constexpr FieldKind Text = FieldKind::kText;
+
+constexpr std::string_view kFirmware = "SWI9X30C_02.33.03.00 r8209 CARMD-EV-FRMWR2 2019/01/10";
+constexpr uint8_t kSupportedCompositions[] = {6, 8, 9, 10, 14, 16, 17, 19, 22};
+constexpr uint8_t kModeReset = 4;
+
+void AnswerManufacturer(Answer& a) { a.AddText(0x01, a.Text("manufacturer", "Sierra Wireless, Incorporated")); }
+void AnswerModel(Answer& a) { a.AddText(0x01, a.Text("model", "EM7411")); }
+void AnswerRevision(Answer& a) { a.AddText(0x01, a.Text("revision", kFirmware)); }
+void AnswerHardwareRevision(Answer& a) { a.AddText(0x01, a.Text("revision", "1.0")); }
+void AnswerSoftwareVersion(Answer& a) { a.AddText(0x01, a.Text("version", "SWI9X30C_02.33.03.00")); }
+
+void AnswerMsisdn(Answer& a) {
+    a.AddText(0x01, a.Text("msisdn", "+15555550123"));
+    a.AddText(0x10, a.Text("mobileId", "5555550123"));
+    a.AddText(0x11, a.Text("imsi", "310410123456789"));
+}
+
+void AnswerIds(Answer& a) {
+    a.AddText(0x10, a.Text("esn", "80A1B2C3"));
+    a.AddText(0x11, a.Text("imei", "359072061234567"));
+    a.AddText(0x12, a.Text("meid", "35907206123456"));
+}
+
+void AnswerGetOperatingMode(Answer& a) {
+    if (auto mode = a.Number("mode", a.Modem().operatingMode)) a.Add(0x01, TlvBuilder().U8(*mode).Take());
+    a.Add(0x11, TlvBuilder().U8(0).Take());  // hardware-restricted: no
+}
+
+void AnswerSetOperatingMode(Answer& a) {
+    const Tlv* tlv = a.Request().Find(0x01);
+    if (!tlv || tlv->value.size() != 1) return a.Fail(qmi_error::kMissingArgument);
+    // A reset reboots the modem, which comes back online.
+    a.Modem().operatingMode = tlv->value[0] == kModeReset ? 0 : tlv->value[0];
+}
+
+void AnswerUimGetIccid(Answer& a) { a.AddText(0x01, a.Text("iccid", a.Modem().sim.iccid)); }
+
+struct PinChange {
+    uint8_t pinId = 0;
+    std::string oldPin;
+    std::string newPin;
+};
+bool ReadPinChange(std::span<const uint8_t> value, PinChange& change) {
+    TlvReader reader(value);
+    return reader.U8(change.pinId) && reader.Text8(change.oldPin) && reader.Text8(change.newPin) && reader.AtEnd();
+}
+
+void AnswerUimChangePin(Answer& a) {
+    const Tlv* tlv = a.Request().Find(0x01);
+    PinChange change;
+    if (!tlv || !ReadPinChange(tlv->value, change)) return a.Fail(qmi_error::kMissingArgument);
+    if (change.pinId != 1) return a.Fail(qmi_error::kInvalidArgument);
+    SimCard& sim = a.Modem().sim;
+    a.Fail(ChangeSimPin(sim, change.oldPin, change.newPin));
+    a.Add(0x10, TlvBuilder().U8(sim.verifyLeft).U8(sim.unblockLeft).Take());
+}
+
+void DescribeUimChangePin(const QmiFrame& request, std::string& out) {
+    const Tlv* tlv = request.Find(0x01);
+    PinChange change;
+    if (!tlv || !ReadPinChange(tlv->value, change)) return DescribeTlvShapes(request, out);
+    out += " pin=" + std::to_string(change.pinId) + " old=" + MaskedSecret(change.oldPin) +
+           " new=" + MaskedSecret(change.newPin);
+}
+
+void DescribeOneByte(const QmiFrame& request, std::string& out, std::string_view name) {
+    const Tlv* tlv = request.Find(0x01);
+    if (!tlv || tlv->value.size() != 1 || request.tlvs.size() != 1) return DescribeTlvShapes(request, out);
+    out += " " + std::string(name) + "=" + std::to_string(tlv->value[0]);
+}
+void DescribeSetOperatingMode(const QmiFrame& r, std::string& out) { DescribeOneByte(r, out, "mode"); }
+void DescribeSetUsbComposition(const QmiFrame& r, std::string& out) { DescribeOneByte(r, out, "composition"); }
+
+void AnswerSwiCurrentFirmware(Answer& a) {
+    a.AddText(0x10, a.Text("model", "EM7411"));
+    a.AddText(0x11, a.Text("bootVersion", "SWI9X30C_02.33.03.00"));
+    a.AddText(0x12, a.Text("amssVersion", "SWI9X30C_02.33.03.00"));
+    a.AddText(0x13, a.Text("skuId", "1104405"));
+    a.AddText(0x14, a.Text("packageId", "0"));
+    a.AddText(0x15, a.Text("carrierId", "4"));
+    a.AddText(0x16, a.Text("priVersion", "002.045_000"));
+    a.AddText(0x17, a.Text("carrier", "ATT"));
+    a.AddText(0x18, a.Text("configVersion", "002.045_000"));
+}
+
+void AnswerSwiGetUsbComposition(Answer& a) {
+    if (auto current = a.Number("current", a.Modem().composition)) a.Add(0x10, TlvBuilder().U8(*current).Take());
+    a.Add(0x11, TlvBuilder().U8(std::size(kSupportedCompositions)).Bytes(kSupportedCompositions).Take());
+}
+
+void AnswerSwiSetUsbComposition(Answer& a) {
+    const Tlv* tlv = a.Request().Find(0x01);
+    if (!tlv || tlv->value.size() != 1) return a.Fail(qmi_error::kMissingArgument);
+    for (uint8_t supported : kSupportedCompositions) {
+        if (supported == tlv->value[0]) {
+            a.Modem().composition = supported;
+            return;
+        }
+    }
+    a.Fail(qmi_error::kInvalidArgument);
+}
+
+constexpr FieldSpec kManufacturerFields[] = {{"manufacturer", Text}};
+constexpr FieldSpec kModelFields[] = {{"model", Text}};
+constexpr FieldSpec kRevisionFields[] = {{"revision", Text}};
+constexpr FieldSpec kVersionFields[] = {{"version", Text}};
+constexpr FieldSpec kMsisdnFields[] = {{"msisdn", Text}, {"mobileId", Text}, {"imsi", Text}};
+constexpr FieldSpec kIdsFields[] = {{"esn", Text}, {"imei", Text}, {"meid", Text}};
+constexpr FieldSpec kModeFields[] = {{"mode", N8}};
+constexpr FieldSpec kIccidFields[] = {{"iccid", Text}};
+constexpr FieldSpec kFirmwareFields[] = {{"model", Text},      {"bootVersion", Text}, {"amssVersion", Text},
+                                         {"skuId", Text},      {"packageId", Text},   {"carrierId", Text},
+                                         {"priVersion", Text}, {"carrier", Text},     {"configVersion", Text}};
+constexpr FieldSpec kCompositionFields[] = {{"current", N8}};
+
+const MessageSpec kMessages[] = {
+    {"DmsGetManufacturer", service::kDms, dms::kGetManufacturer, kManufacturerFields, AnswerManufacturer},
+    {"DmsGetModel", service::kDms, dms::kGetModel, kModelFields, AnswerModel},
+    {"DmsGetRevision", service::kDms, dms::kGetRevision, kRevisionFields, AnswerRevision},
+    {"DmsGetMsisdn", service::kDms, dms::kGetMsisdn, kMsisdnFields, AnswerMsisdn},
+    {"DmsGetIds", service::kDms, dms::kGetIds, kIdsFields, AnswerIds},
+    {"DmsUimChangePin", service::kDms, dms::kUimChangePin, {}, AnswerUimChangePin, DescribeUimChangePin},
+    {"DmsGetHardwareRevision", service::kDms, dms::kGetHardwareRevision, kRevisionFields, AnswerHardwareRevision},
+    {"DmsGetOperatingMode", service::kDms, dms::kGetOperatingMode, kModeFields, AnswerGetOperatingMode},
+    {"DmsSetOperatingMode", service::kDms, dms::kSetOperatingMode, {}, AnswerSetOperatingMode,
+     DescribeSetOperatingMode},
+    {"DmsUimGetIccid", service::kDms, dms::kUimGetIccid, kIccidFields, AnswerUimGetIccid},
+    {"DmsGetSoftwareVersion", service::kDms, dms::kGetSoftwareVersion, kVersionFields, AnswerSoftwareVersion},
+    {"DmsSwiGetCurrentFirmware", service::kDms, dms::kSwiGetCurrentFirmware, kFirmwareFields,
+     AnswerSwiCurrentFirmware},
+    {"DmsSwiGetUsbComposition", service::kDms, dms::kSwiGetUsbComposition, kCompositionFields,
+     AnswerSwiGetUsbComposition},
+    {"DmsSwiSetUsbComposition", service::kDms, dms::kSwiSetUsbComposition, {}, AnswerSwiSetUsbComposition,
+     DescribeSetUsbComposition},
+};
+
+}  // namespace
+
+std::span<const MessageSpec> DmsMessages() { return kMessages; }
+
+}  // namespace wexal::qmiemu

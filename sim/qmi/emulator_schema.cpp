@@ -1,0 +1,72 @@
+// The scenario schema of the emulated QMI modem. The emulator reuses the
+// simulator's scenario parser (sim/scenario.cpp), which asks these functions
+// which names a line may use; this file stands in for the simulator's own
+// table, so the same format checks the modem's message names instead.
+#include <deque>
+
+#include "message_catalog.h"
+#include "scenario_schema.h"
+
+namespace wexal::sim {
+namespace {
+
+using qmiemu::FieldSpec;
+using qmiemu::MessageSpec;
+
+constexpr FieldKind N8 = FieldKind::kNumber8;
+constexpr FieldKind N32 = FieldKind::kNumber32;
+constexpr FieldKind Text = FieldKind::kText;
+
+// Settings that belong to no message: the SIM and modem at power-on, the port.
+constexpr FieldSchema kStateFields[] = {
+    {"Sim", "iccid", Text, 0},       {"Sim", "pin", Text, 0},
+    {"Sim", "attempts", N8, 0},      {"Sim", "unblockAttempts", N8, 0},
+    {"Modem", "operatingMode", N8, 0}, {"Modem", "composition", N8, 0},
+    {"Port", "closeAfter", N32, 0},
+};
+
+// Every message takes these besides its own fields. "Unknown" stands for any
+// message the modem does not know.
+void AddCommonFields(std::deque<FieldSchema>& rows, std::string_view operation, int resultKeys) {
+    rows.push_back({operation, "result", N32, resultKeys});
+    rows.push_back({operation, "delay", N32, 0});
+    rows.push_back({operation, "silent", N8, 0});
+    rows.push_back({operation, "garbage", Text, 0});
+}
+
+const std::deque<FieldSchema>& Rows() {
+    static const std::deque<FieldSchema> rows = [] {
+        std::deque<FieldSchema> built(std::begin(kStateFields), std::end(kStateFields));
+        AddCommonFields(built, "Unknown", 0);
+        for (auto table : {qmiemu::CtlMessages(), qmiemu::DmsMessages(), qmiemu::NasMessages(), qmiemu::UimMessages()}) {
+            for (const MessageSpec& spec : table) {
+                AddCommonFields(built, spec.name, spec.resultKeys);
+                for (const FieldSpec& field : spec.fields) built.push_back({spec.name, field.name, field.kind, field.keys});
+            }
+        }
+        return built;
+    }();
+    return rows;
+}
+
+}  // namespace
+
+const FieldSchema* FindField(std::string_view operation, std::string_view field) {
+    for (const FieldSchema& row : Rows()) {
+        if (row.operation == operation && row.field == field) return &row;
+    }
+    return nullptr;
+}
+
+bool IsKnownOperation(std::string_view operation) {
+    for (const FieldSchema& row : Rows()) {
+        if (row.operation == operation) return true;
+    }
+    return false;
+}
+
+int64_t MinimumOf(FieldKind kind) { return kind == FieldKind::kNumber8 ? -128 : -2147483648LL; }
+
+int64_t MaximumOf(FieldKind kind) { return kind == FieldKind::kNumber8 ? 255 : 4294967295LL; }
+
+}  // namespace wexal::sim
