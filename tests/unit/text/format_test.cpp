@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/text/format.h"
 #include "common/text/number.h"
@@ -82,6 +84,65 @@ TEST(Format, ArgumentThatDoesNotFitItsConversionIsReportedNotRead) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
     EXPECT_EQ(recorder.count(), 8);
+}
+
+// Keeps every reason the formatter gives, in order.
+class ReasonRecorder {
+public:
+    ReasonRecorder() {
+        reasons_.clear();
+        SetFormatErrorHandler(&Record);
+    }
+    ~ReasonRecorder() { SetFormatErrorHandler(&FailOnFormatErrorAgain); }
+    static std::vector<std::string> Take() { return std::exchange(reasons_, {}); }
+
+private:
+    static void Record(const wchar_t*, const char* reason) { reasons_.emplace_back(reason); }
+    static std::vector<std::string> reasons_;
+};
+std::vector<std::string> ReasonRecorder::reasons_;
+
+TEST(Format, StatusAndReasonsOfAFormatThatDoesNotFitItsArguments) {
+    struct Case {
+        const wchar_t* format;
+        std::vector<FormatArg> args;
+        std::wstring text;
+        FormatStatus status;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {L"%I64u|%hd|%hhd|%lc|%C|%hc|%wc", {FormatArg(5ull), FormatArg(0x18000), FormatArg(0x1FF), FormatArg(L'w'),
+                                          FormatArg(0x141), FormatArg(0x142), FormatArg(0x263A)},
+         L"5|-32768|-1|w|A|B|\u263A", FormatStatus::Ok, {}},
+        {nullptr, {}, L"", FormatStatus::Ok, {}},
+        {L"a%", {}, L"a", FormatStatus::BadFormat, {"format ends inside a conversion"}},
+        {L"a%-08.3ll", {FormatArg(1ull)}, L"a", FormatStatus::BadFormat, {"format ends inside a conversion"}},
+        {L"%d", {FormatArg(1), FormatArg(2)}, L"1", FormatStatus::BadFormat, {"more arguments than conversions"}},
+        {nullptr, {FormatArg(1)}, L"", FormatStatus::BadFormat, {"more arguments than conversions"}},
+        // A mismatch keeps its argument for the next conversion, and no
+        // second complaint about the arguments left over follows.
+        {L"%s|%d|%d", {FormatArg(7), FormatArg(8)}, L"|7|8", FormatStatus::BadFormat,
+         {"argument is not a wide string"}},
+        {L"%d|%S", {FormatArg(L"w")}, L"|", FormatStatus::BadFormat,
+         {"argument is not an integer of this width", "argument is not an 8-bit string"}},
+        {L"%c%f%q%d", {}, L"%q", FormatStatus::BadFormat,
+         {"missing argument", "missing argument", "unknown conversion", "missing argument"}},
+        {L"%5.1q|%d", {FormatArg(3)}, L"%5.1q|3", FormatStatus::BadFormat, {"unknown conversion"}},
+        {L"%c", {FormatArg(1.5)}, L"", FormatStatus::BadFormat, {"argument is not a character"}},
+    };
+    for (const Case& c : cases) {
+        ReasonRecorder recorder;
+        wchar_t buffer[64];
+        size_t length = 99;
+        const FormatStatus status =
+            FormatToBuffer(buffer, 64, &length, c.format, c.args.data(), c.args.size());
+        const std::wstring format = c.format ? c.format : L"(null)";
+        SCOPED_TRACE(std::string(format.begin(), format.end()));
+        EXPECT_EQ(std::wstring(buffer, length), c.text);
+        EXPECT_EQ(buffer[length], L'\0');
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(ReasonRecorder::Take(), c.reasons);
+    }
 }
 
 TEST(Format, LineIsCutAt254Characters) {
