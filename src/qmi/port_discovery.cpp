@@ -1,6 +1,7 @@
 #include "qmi/port_discovery.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,7 +45,7 @@ bool IsInside(const fs::path& path, const fs::path& root) {
 }
 
 bool Printable(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
 // Walks from the port's device up the tree to the USB device or the PCI
@@ -101,7 +102,7 @@ QmiPort PortFrom(const std::string& name, const DeviceIdentity& identity) {
         port.key = name.substr(0, kKeyCapacity);
         return port;
     }
-    port.key = !identity.serial.empty() && identity.serial.size() <= kKeyCapacity && Printable(identity.serial)
+    port.key = identity.serial.size() <= kKeyCapacity && Printable(identity.serial)
                    ? identity.serial
                    : Format("%04x:%04x", identity.vendor, identity.product);
     return port;
