@@ -20,6 +20,12 @@ std::optional<std::string> Answer::Text(std::string_view field, std::string_view
     return value->text;
 }
 
+std::optional<std::string> Answer::ScenarioText(std::string_view field) const {
+    const sim::Value* value = Find(field, {});
+    if (!value || value->kind != sim::Value::Kind::kText) return std::nullopt;
+    return value->text;
+}
+
 bool Answer::IsSet(std::string_view field) const { return Find(field, {}) != nullptr; }
 
 void Answer::AddText(uint8_t type, const std::optional<std::string>& text) {

@@ -29,6 +29,8 @@ public:
     // when the scenario says `keep`, which leaves the value out (absent).
     std::optional<int64_t> Number(std::string_view field, int64_t fallback, std::span<const int64_t> key = {}) const;
     std::optional<std::string> Text(std::string_view field, std::string_view fallback) const;
+    // The scenario's text for this call; empty when it sets none (or `keep`).
+    std::optional<std::string> ScenarioText(std::string_view field) const;
     // True when the scenario sets the field (to a value or to `keep`).
     bool IsSet(std::string_view field) const;
 

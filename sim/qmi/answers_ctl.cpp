@@ -1,5 +1,6 @@
 // The control service: versions, client IDs and sync.
 #include "answer.h"
+#include "number_list.h"
 #include "qmi_ids.h"
 #include "tlv_values.h"
 
@@ -25,10 +26,26 @@ bool ReadServiceTlv(const QmiFrame& request, uint8_t& serviceId, uint8_t* client
     return reader.U8(serviceId) && (!clientId || reader.U8(*clientId));
 }
 
+ServiceVersion VersionOf(uint8_t serviceId) {
+    for (const ServiceVersion& version : kVersions) {
+        if (version.service == serviceId) return version;
+    }
+    return {serviceId, 1, 0};
+}
+
+// The scenario may list other services (a modem with LOC, say); a listed
+// service the emulator does not serve still gets no client.
 void AnswerGetVersionInfo(Answer& answer) {
+    std::vector<uint8_t> served;
+    for (const ServiceVersion& version : kVersions) served.push_back(version.service);
+    const std::vector<uint8_t> services =
+        ByteListOr(answer.ScenarioText("services"), served, "CtlGetVersionInfo.services");
     TlvBuilder list;
-    list.U8(std::size(kVersions));
-    for (const ServiceVersion& version : kVersions) list.U8(version.service).U16(version.major).U16(version.minor);
+    list.U8(static_cast<int64_t>(services.size()));
+    for (uint8_t serviceId : services) {
+        const ServiceVersion version = VersionOf(serviceId);
+        list.U8(version.service).U16(version.major).U16(version.minor);
+    }
     answer.Add(0x01, list.Take());
 }
 
@@ -85,9 +102,11 @@ std::vector<int64_t> RequestedService(const QmiFrame& request) {
     return {serviceId};
 }
 
+constexpr FieldSpec kVersionFields[] = {{"services", sim::FieldKind::kText}};
+
 const MessageSpec kMessages[] = {
     {"CtlSetInstanceId", service::kCtl, ctl::kSetInstanceId, {}, AnswerSetInstanceId},
-    {"CtlGetVersionInfo", service::kCtl, ctl::kGetVersionInfo, {}, AnswerGetVersionInfo},
+    {"CtlGetVersionInfo", service::kCtl, ctl::kGetVersionInfo, kVersionFields, AnswerGetVersionInfo},
     {"CtlAllocateCid", service::kCtl, ctl::kAllocateCid, {}, AnswerAllocateCid, DescribeAllocate, RequestedService, 1},
     {"CtlReleaseCid", service::kCtl, ctl::kReleaseCid, {}, AnswerReleaseCid, DescribeRelease},
     {"CtlSync", service::kCtl, ctl::kSync, {}, AnswerSync},

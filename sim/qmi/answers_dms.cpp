@@ -2,6 +2,7 @@
 // SIM's ICCID and PIN through DMS, and the vendor's firmware and USB
 // composition messages.
 #include "answer.h"
+#include "number_list.h"
 #include "qmi_ids.h"
 #include "tlv_values.h"
 
@@ -10,11 +11,23 @@ namespace {
 
 using sim::FieldKind;
 constexpr FieldKind N8 = FieldKind::kNumber8;
+constexpr FieldKind N32 = FieldKind::kNumber32;
 constexpr FieldKind Text = FieldKind::kText;
 
 constexpr std::string_view kFirmware = "SWI9X30C_02.33.03.00 r8209 CARMD-EV-FRMWR2 2019/01/10";
 constexpr uint8_t kSupportedCompositions[] = {6, 8, 9, 10, 14, 16, 17, 19, 22};
 constexpr uint8_t kModeReset = 4;
+
+// Radio interfaces in QMI's numbers: 1 CDMA 1x, 2 EV-DO, 4 GSM, 5 UMTS, 8 LTE.
+void AnswerCapabilities(Answer& a) {
+    const std::vector<uint8_t> radios =
+        ByteListOr(a.ScenarioText("radioInterfaces"), {4, 5, 8}, "DmsGetCapabilities.radioInterfaces");
+    TlvBuilder tlv;
+    tlv.U32(a.Number("maxTxRate", 50000000).value_or(0)).U32(a.Number("maxRxRate", 150000000).value_or(0));
+    tlv.U8(a.Number("dataService", 3).value_or(0)).U8(a.Number("simCapability", 2).value_or(0));
+    tlv.U8(static_cast<int64_t>(radios.size())).Bytes(radios);
+    a.Add(0x01, tlv.Take());
+}
 
 void AnswerManufacturer(Answer& a) { a.AddText(0x01, a.Text("manufacturer", "Sierra Wireless, Incorporated")); }
 void AnswerModel(Answer& a) { a.AddText(0x01, a.Text("model", "EM7411")); }
@@ -113,6 +126,8 @@ void AnswerSwiSetUsbComposition(Answer& a) {
     a.Fail(qmi_error::kInvalidArgument);
 }
 
+constexpr FieldSpec kCapabilityFields[] = {{"radioInterfaces", Text}, {"maxTxRate", N32}, {"maxRxRate", N32},
+                                           {"dataService", N8},       {"simCapability", N8}};
 constexpr FieldSpec kManufacturerFields[] = {{"manufacturer", Text}};
 constexpr FieldSpec kModelFields[] = {{"model", Text}};
 constexpr FieldSpec kRevisionFields[] = {{"revision", Text}};
@@ -127,6 +142,7 @@ constexpr FieldSpec kFirmwareFields[] = {{"model", Text},      {"bootVersion", T
 constexpr FieldSpec kCompositionFields[] = {{"current", N8}};
 
 const MessageSpec kMessages[] = {
+    {"DmsGetCapabilities", service::kDms, dms::kGetCapabilities, kCapabilityFields, AnswerCapabilities},
     {"DmsGetManufacturer", service::kDms, dms::kGetManufacturer, kManufacturerFields, AnswerManufacturer},
     {"DmsGetModel", service::kDms, dms::kGetModel, kModelFields, AnswerModel},
     {"DmsGetRevision", service::kDms, dms::kGetRevision, kRevisionFields, AnswerRevision},

@@ -33,6 +33,7 @@ constexpr uint16_t kSync = 0x0027;
 }  // namespace ctl
 
 namespace dms {
+constexpr uint16_t kGetCapabilities = 0x0020;
 constexpr uint16_t kGetManufacturer = 0x0021;
 constexpr uint16_t kGetModel = 0x0022;
 constexpr uint16_t kGetRevision = 0x0023;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "iccid_file.h"
+#include "number_list.h"
 #include "qmi_ids.h"
 #include "tlv_values.h"
 
@@ -284,6 +285,30 @@ TEST(QmiDispatcher, SignalInfoCarriesThePresentTechnologies) {
     const Response response = Decode(modem.Send(service::kNas, nas::kGetSignalInfo));
     EXPECT_EQ(*response.Tlv(0x14), (Bytes{0xC2, 0xF7, 0x74, 0xFF, 0xEC, 0xFF}));  // -62, -9, -140, -20
     EXPECT_EQ(*response.Tlv(0x11), (Bytes{0xB0, 12, 0, 5, 0x97, 0xFF, 0xFF, 0xFF}));  // -80, 12, 5, -105
+}
+
+TEST(QmiDispatcher, ListsOfCapabilitiesAndServices) {
+    struct Case {
+        const char* text;
+        std::optional<Bytes> list;
+    };
+    const Case cases[] = {
+        {"4, 5, 8", Bytes{4, 5, 8}}, {"0 2 3 11 16", Bytes{0, 2, 3, 11, 16}}, {"0x10,010", Bytes{16, 10}},
+        {"", Bytes{}},               {"4, LTE", std::nullopt},               {"256", std::nullopt},
+        {"-1", std::nullopt},        {"5x", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseByteList(c.text), c.list) << c.text;
+
+    Modem modem("DmsGetCapabilities.radioInterfaces = \"8\"\nCtlGetVersionInfo.services = \"0 2 16\"\n");
+    const Bytes capabilities = *Decode(modem.Send(service::kDms, dms::kGetCapabilities)).Tlv(0x01);
+    ASSERT_EQ(capabilities.size(), 12u);
+    EXPECT_EQ(Bytes(capabilities.begin() + 10, capabilities.end()), (Bytes{1, 8}));
+    EXPECT_EQ(*Decode(modem.Send(service::kCtl, ctl::kGetVersionInfo)).Tlv(0x01),
+              (Bytes{3, 0, 1, 0, 5, 0, 2, 1, 0, 14, 0, 16, 1, 0, 0, 0}));
+
+    Modem typo("DmsGetCapabilities.radioInterfaces = \"LTE\"\n");
+    const Bytes fallback = *Decode(typo.Send(service::kDms, dms::kGetCapabilities)).Tlv(0x01);
+    EXPECT_EQ(Bytes(fallback.begin() + 10, fallback.end()), (Bytes{3, 4, 5, 8})) << "a bad list keeps the default";
 }
 
 TEST(QmiDispatcher, ExampleScenariosParseCleanly) {

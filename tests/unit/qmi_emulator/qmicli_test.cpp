@@ -151,6 +151,7 @@ TEST(QmicliAgainstEmulator, ReadsTheScenariosValues) {
     const Case cases[] = {
         {"--dms-get-ids", {"ESN: '12345678'", "IMEI: '490154203237518'", "MEID: 'A1000012345678'"}},
         {"--dms-get-manufacturer", {"Manufacturer: 'Contoso Wireless'"}},
+        {"--dms-get-capabilities", {"Networks: 'gsm, umts, lte'"}},
         {"--dms-get-model", {"Model: 'CW-200'"}},
         {"--dms-get-revision", {"Revision: 'CW200_01.02.03 r77'"}},
         {"--dms-get-msisdn", {"MSISDN: '+4915112345678'"}},
