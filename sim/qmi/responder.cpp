@@ -13,6 +13,7 @@ namespace {
 
 // How long a hang-up waits for the host to read the last answer.
 constexpr auto kDrainLimit = std::chrono::seconds(1);
+constexpr auto kDeliveryTime = std::chrono::milliseconds(50);
 constexpr size_t kReadChunk = 4096;
 
 uint64_t CloseAfterSetting(const sim::Scenario& scenario) {
@@ -110,7 +111,10 @@ bool Responder::WritePending() {
 }
 
 void Responder::HangUp() {
-    // Give the host the chance to read the last answer before the line drops.
+    // Give the host the chance to read the last answer before the line drops:
+    // the bytes reach the host's side of the line asynchronously, so first let
+    // them arrive, then wait until the host has read them.
+    std::this_thread::sleep_for(kDeliveryTime);
     const Clock::time_point limit = Clock::now() + kDrainLimit;
     int unread = 0;
     while (ioctl(port_.SlaveFd(), FIONREAD, &unread) == 0 && unread > 0 && Clock::now() < limit) {

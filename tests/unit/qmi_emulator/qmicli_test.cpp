@@ -2,98 +2,24 @@
 // emulator's pseudo-terminal in QMI mode, and what it prints must be the
 // scenario's values. Skipped when qmicli is not installed.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "emulator_process.h"
 
 namespace wexal::qmiemu {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Emulator;
 
 bool HaveQmicli() { return std::system("command -v qmicli >/dev/null 2>&1") == 0; }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A running emulator with its own scenario, journal and path file; stopped
-// with SIGTERM when the test ends.
-class Emulator {
-public:
-    explicit Emulator(const std::string& scenario) : folder_(fs::temp_directory_path() / ("qmiemu-" + Unique())) {
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "modem.scenario") << scenario;
-        const std::vector<std::string> args = {WEXAL_QMI_EMULATOR_FILE,
-                                               "--scenario", (folder_ / "modem.scenario").string(),
-                                               "--journal", (folder_ / "journal.txt").string(),
-                                               "--path-file", (folder_ / "port.path").string()};
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 500 && !fs::exists(folder_ / "port.path"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::string path = ReadFile(folder_ / "port.path");
-        if (!path.empty() && path.back() == '\n') path.pop_back();
-        port_ = path;
-        EXPECT_FALSE(port_.empty()) << "the emulator published no port";
-    }
-    ~Emulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(folder_);
-    }
-
-    const std::string& Port() const { return port_; }
-    std::string Journal() const { return ReadFile(folder_ / "journal.txt"); }
-
-    // True once the emulator has exited by itself, within a few seconds.
-    bool ExitsByItself() {
-        for (int i = 0; i < 300; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    static std::string Unique() {
-        static int counter = 0;
-        return std::to_string(getpid()) + "-" + std::to_string(++counter);
-    }
-
-    fs::path folder_;
-    std::string port_;
-    pid_t pid_ = -1;
-};
 
 struct QmicliRun {
     int status = -1;  // exit status; 124 when `timeout` had to stop it
@@ -102,8 +28,9 @@ struct QmicliRun {
 
 // qmicli's requests time out after 10 s or more; `timeout` bounds each run so
 // a silent modem costs seconds, and a hang fails the test instead of stalling it.
-QmicliRun Qmicli(const Emulator& emulator, const std::string& action, int seconds = 20) {
-    const std::string command = "timeout -s INT " + std::to_string(seconds) + " qmicli --device-open-qmi -d '" +
+QmicliRun Qmicli(const Emulator& emulator, const std::string& action, int seconds = 20,
+                 const std::string& openFlags = "--device-open-qmi") {
+    const std::string command = "timeout -s INT " + std::to_string(seconds) + " qmicli " + openFlags + " -d '" +
                                 emulator.Port() + "' '" + action + "' 2>&1";
     QmicliRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -204,6 +131,16 @@ TEST(QmicliAgainstEmulator, SettingsStayForLaterClients) {
     EXPECT_NE(journal.find("UimChangePin client=1 tx=1 session=6 pin=1 old=\"****\" new=\"****\" -> 12"),
               std::string::npos) << journal;
     for (const char* pin : {"1234", "4321", "5678", "2468"}) EXPECT_EQ(journal.find(pin), std::string::npos) << pin;
+}
+
+TEST(QmicliAgainstEmulator, ServesClientsThroughTheProxy) {
+    if (!HaveQmicli()) GTEST_SKIP() << "qmicli is not installed";
+    if (!fs::exists("/usr/libexec/qmi-proxy")) GTEST_SKIP() << "qmi-proxy is not installed";
+    Emulator emulator(kValues);
+    const QmicliRun ids = Qmicli(emulator, "--dms-get-ids", 20, "-p --device-open-qmi");
+    EXPECT_NE(ids.output.find("IMEI: '490154203237518'"), std::string::npos) << ids.output;
+    const QmicliRun signal = Qmicli(emulator, "--nas-get-signal-info", 20, "-p --device-open-qmi");
+    EXPECT_NE(signal.output.find("RSRP: '-101 dBm'"), std::string::npos) << signal.output;
 }
 
 TEST(QmicliAgainstEmulator, ScriptedErrorsReachTheClient) {
