@@ -60,11 +60,20 @@ struct Library {
     SimModem modem{LoadScenario(), journal.get()};
 };
 
-// Kept for the life of the process: the tool may still call in while other
-// static objects are being destroyed, and the journal is flushed per line.
+// Made on the first call and kept until the library itself is unloaded, not
+// destroyed with the static objects: the tool may still call in while its own
+// static objects are being destroyed (the library's finalizer runs after
+// them), and the journal is flushed per line.
+Library* gLibrary = nullptr;
+
 Library& Instance() {
-    static Library* library = new Library;
+    static Library* library = gLibrary = new Library;
     return *library;
+}
+
+__attribute__((destructor)) void ReleaseLibrary() {
+    delete gLibrary;
+    gLibrary = nullptr;
 }
 
 }  // namespace

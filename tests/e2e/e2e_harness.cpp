@@ -112,6 +112,11 @@ std::vector<std::string> ToolEnvironment::BaseEnvironment() const {
         "LC_ALL=C.UTF-8",
     };
     if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    // A sanitized build's checkers take their options from the environment;
+    // the tool under test gets the same ones as the test itself.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
     if (Exists("scenario.txt")) env.push_back("WEXAL_SIM_SCENARIO=" + Path("scenario.txt"));
     return env;
 }

@@ -1,0 +1,163 @@
+#include "platform/posix/registry_file_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/registry_file_write.h"
+
+namespace wexal::platform {
+namespace {
+
+long long Nanoseconds(const timespec& time) { return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec; }
+
+bool ReadAll(int fd, std::string* bytes) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) return true;
+        bytes->append(buffer, static_cast<size_t>(count));
+    }
+}
+
+}  // namespace
+
+bool RegistryFileStore::FileIdentity::operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
+           changed == other.changed;
+}
+
+RegistryFileStore::FileIdentity RegistryFileStore::IdentityOf(const struct ::stat& info) {
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes)
+    : path_(std::move(path)), root_(root), modes_(modes) {}
+
+long RegistryFileStore::Refresh() {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return StoreErrnoResult(errno);
+        // No file yet: an empty store.
+        cached_ = RegistryTree();
+        cachedIdentity_ = FileIdentity();
+        cachedResult_ = kRegistryOk;
+        cacheValid_ = true;
+        return kRegistryOk;
+    }
+    if (cacheValid_ && IdentityOf(info) == cachedIdentity_) return cachedResult_;
+
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return StoreErrnoResult(errno);
+    std::string bytes;
+    const bool read = ::fstat(fd, &info) == 0 && ReadAll(fd, &bytes);
+    const int error = errno;
+    ::close(fd);
+    if (!read) return StoreErrnoResult(error);
+
+    RegistryTree tree;
+    size_t badLine = 0;
+    // A file this store cannot read is never rewritten: what it holds would be lost.
+    cachedResult_ = ParseRegistryText(bytes, root_, &tree, &badLine) ? kRegistryOk : kStoreCorrupt;
+    cached_ = std::move(tree);
+    cachedIdentity_ = IdentityOf(info);
+    cacheValid_ = true;
+    return cachedResult_;
+}
+
+long RegistryFileStore::Read(const std::function<long(const RegistryTree&)>& read) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (updating_) return read(updateTree_);
+    const long result = Refresh();
+    return result == kRegistryOk ? read(cached_) : result;
+}
+
+long RegistryFileStore::Lock() {
+    const std::string folder = StoreFolderOf(path_);
+    long result = MakeStoreFolders(folder, modes_.folder);
+    if (result == kRegistryOk) result = CheckStoreFolder(folder);
+    if (result == kRegistryOk) result = ResolveStoreTarget(path_, &target_);
+    if (result == kRegistryOk && StoreFolderOf(target_) != folder) result = CheckStoreFolder(StoreFolderOf(target_));
+    if (result != kRegistryOk) return result;
+    // Once a holder has kept the lock past the wait, later writes of this
+    // run try once: one stuck process must not add a wait per write.
+    result = lock_.Acquire(target_, modes_.file, lockTimedOut_ ? 0 : kStoreLockWaitMilliseconds);
+    if (result == kStoreBusy) lockTimedOut_ = true;
+    if (result == kRegistryOk) RemoveStaleTemporaries(target_);
+    return result;
+}
+
+long RegistryFileStore::Store(const RegistryTree& tree) {
+    const long result = ReplaceStoreFile(target_, WriteRegistryText(tree, root_), modes_.file);
+    if (result != kRegistryOk) return result;
+    cacheValid_ = false;
+    // Ours is the file now; the next read need not parse it again.
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0) {
+        cached_ = tree;
+        cachedIdentity_ = IdentityOf(info);
+        cachedResult_ = kRegistryOk;
+        cacheValid_ = true;
+    }
+    return kRegistryOk;
+}
+
+long RegistryFileStore::Update(const Change& change) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    bool changed = false;
+    if (updating_) {
+        const long result = change(updateTree_, &changed);
+        if (result == kRegistryOk && changed) updateChanged_ = true;
+        return result;
+    }
+    long result = Lock();
+    if (result != kRegistryOk) return result;
+    result = Refresh();
+    if (result == kRegistryOk) {
+        RegistryTree tree = cached_;
+        result = change(tree, &changed);
+        if (result == kRegistryOk && changed) result = Store(tree);
+    }
+    lock_.Release();
+    return result;
+}
+
+long RegistryFileStore::BeginUpdate() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (updating_) return kStoreBusy;
+    long result = Lock();
+    if (result != kRegistryOk) return result;
+    result = Refresh();
+    if (result != kRegistryOk) {
+        lock_.Release();
+        return result;
+    }
+    updateTree_ = cached_;
+    updating_ = true;
+    updateChanged_ = false;
+    return kRegistryOk;
+}
+
+long RegistryFileStore::CommitUpdate() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!updating_) return kRegistryOk;
+    const long result = updateChanged_ ? Store(updateTree_) : kRegistryOk;
+    updating_ = false;
+    updateTree_ = RegistryTree();
+    lock_.Release();
+    return result;
+}
+
+void RegistryFileStore::AbandonUpdate() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!updating_) return;
+    updating_ = false;
+    updateTree_ = RegistryTree();
+    lock_.Release();
+}
+
+}  // namespace wexal::platform
