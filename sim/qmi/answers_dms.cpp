@@ -3,6 +3,7 @@
 // composition messages.
 #include "answer.h"
 #include "number_list.h"
+#include "pin_change_request.h"
 #include "qmi_ids.h"
 #include "tlv_values.h"
 
@@ -61,32 +62,18 @@ void AnswerSetOperatingMode(Answer& a) {
 
 void AnswerUimGetIccid(Answer& a) { a.AddText(0x01, a.Text("iccid", a.Modem().sim.iccid)); }
 
-struct PinChange {
-    uint8_t pinId = 0;
-    std::string oldPin;
-    std::string newPin;
-};
-bool ReadPinChange(std::span<const uint8_t> value, PinChange& change) {
-    TlvReader reader(value);
-    return reader.U8(change.pinId) && reader.Text8(change.oldPin) && reader.Text8(change.newPin) && reader.AtEnd();
-}
-
 void AnswerUimChangePin(Answer& a) {
     const Tlv* tlv = a.Request().Find(0x01);
-    PinChange change;
+    PinChangeRequest change;
     if (!tlv || !ReadPinChange(tlv->value, change)) return a.Fail(qmi_error::kMissingArgument);
-    if (change.pinId != 1) return a.Fail(qmi_error::kInvalidArgument);
-    SimCard& sim = a.Modem().sim;
-    a.Fail(ChangeSimPin(sim, change.oldPin, change.newPin));
-    a.Add(0x10, TlvBuilder().U8(sim.verifyLeft).U8(sim.unblockLeft).Take());
+    AnswerPinChange(a, change);
 }
 
 void DescribeUimChangePin(const QmiFrame& request, std::string& out) {
     const Tlv* tlv = request.Find(0x01);
-    PinChange change;
+    PinChangeRequest change;
     if (!tlv || !ReadPinChange(tlv->value, change)) return DescribeTlvShapes(request, out);
-    out += " pin=" + std::to_string(change.pinId) + " old=" + MaskedSecret(change.oldPin) +
-           " new=" + MaskedSecret(change.newPin);
+    out += DescribePinChange(change);
 }
 
 void DescribeOneByte(const QmiFrame& request, std::string& out, std::string_view name) {

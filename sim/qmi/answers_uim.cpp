@@ -2,6 +2,7 @@
 // PIN change and the card status, all answered from the emulated SIM.
 #include "answer.h"
 #include "iccid_file.h"
+#include "pin_change_request.h"
 #include "qmi_ids.h"
 #include "tlv_values.h"
 
@@ -94,36 +95,25 @@ void DescribeReadTransparent(const QmiFrame& request, std::string& out) {
            " length=" + std::to_string(read.length);
 }
 
-struct PinChange {
-    uint8_t pinId = 0;
-    std::string oldPin;
-    std::string newPin;
-};
-bool ReadPinChange(const QmiFrame& request, PinChange& change) {
+bool ReadUimPinChange(const QmiFrame& request, PinChangeRequest& change) {
     const Tlv* tlv = request.Find(0x02);
-    if (!tlv) return false;
-    TlvReader reader(tlv->value);
-    return reader.U8(change.pinId) && reader.Text8(change.oldPin) && reader.Text8(change.newPin) && reader.AtEnd();
+    return tlv && ReadPinChange(tlv->value, change);
 }
 
 void AnswerChangePin(Answer& a) {
     Session session;
-    PinChange change;
-    if (!ReadSession(a.Request(), session) || !ReadPinChange(a.Request(), change)) {
+    PinChangeRequest change;
+    if (!ReadSession(a.Request(), session) || !ReadUimPinChange(a.Request(), change)) {
         return a.Fail(qmi_error::kMissingArgument);
     }
-    if (change.pinId != 1) return a.Fail(qmi_error::kInvalidArgument);
-    SimCard& sim = a.Modem().sim;
-    a.Fail(ChangeSimPin(sim, change.oldPin, change.newPin));
-    a.Add(0x10, TlvBuilder().U8(sim.verifyLeft).U8(sim.unblockLeft).Take());
+    AnswerPinChange(a, change);
 }
 
 void DescribeChangePin(const QmiFrame& request, std::string& out) {
     Session session;
-    PinChange change;
-    if (!ReadSession(request, session) || !ReadPinChange(request, change)) return DescribeTlvShapes(request, out);
-    out += " session=" + std::to_string(session.type) + " pin=" + std::to_string(change.pinId) +
-           " old=" + MaskedSecret(change.oldPin) + " new=" + MaskedSecret(change.newPin);
+    PinChangeRequest change;
+    if (!ReadSession(request, session) || !ReadUimPinChange(request, change)) return DescribeTlvShapes(request, out);
+    out += " session=" + std::to_string(session.type) + DescribePinChange(change);
 }
 
 // PIN states of the card status (public QMI values).

@@ -80,6 +80,11 @@ Bytes Request(uint8_t service, uint8_t client, uint16_t transaction, uint16_t me
     frame.tlvs = std::move(tlvs);
     return EncodeFrame(frame);
 }
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 Bytes AllocateDms(uint16_t transaction) {
     return Request(service::kCtl, 0, transaction, ctl::kAllocateCid, {{0x01, {service::kDms}}});
 }
@@ -87,15 +92,11 @@ Bytes AllocateDms(uint16_t transaction) {
 TEST(EmulatorPort, SkipsNoiseAndMalformedFramesAndAnswersTheNextGoodOne) {
     Emulator emulator("");
     Host host(emulator.Port());
-    Bytes input = {0x7E, 0x00, 0xFF};                                                    // noise
     Bytes unknownService = Request(service::kDms, 1, 1, dms::kGetIds);
     unknownService[4] = 0x42;
     Bytes truncatedTlv = Request(service::kDms, 1, 2, dms::kGetIds, {{0x10, {1, 2, 3}}});
     truncatedTlv[14] = 9;  // the TLV claims 9 value bytes
-    for (const Bytes* part : {&unknownService, &truncatedTlv}) input.insert(input.end(), part->begin(), part->end());
-    const Bytes good = AllocateDms(7);
-    input.insert(input.end(), good.begin(), good.end());
-    host.Write(input);
+    host.Write(Joined({{0x7E, 0x00, 0xFF}, unknownService, truncatedTlv, AllocateDms(7)}));
 
     const QmiFrame answer = host.ReadFrame();
     EXPECT_EQ(answer.messageId, ctl::kAllocateCid);
@@ -114,10 +115,7 @@ TEST(EmulatorPort, DelayedAnswerLetsALaterRequestPass) {
     Host host(emulator.Port());
     host.Write(AllocateDms(1));
     ASSERT_EQ(host.ReadFrame().messageId, ctl::kAllocateCid);
-    Bytes both = Request(service::kDms, 1, 2, dms::kGetModel);
-    const Bytes ids = Request(service::kDms, 1, 3, dms::kGetIds);
-    both.insert(both.end(), ids.begin(), ids.end());
-    host.Write(both);
+    host.Write(Joined({Request(service::kDms, 1, 2, dms::kGetModel), Request(service::kDms, 1, 3, dms::kGetIds)}));
     EXPECT_EQ(host.ReadFrame().messageId, dms::kGetIds);
     EXPECT_EQ(host.ReadFrame().messageId, dms::kGetModel);
 }
@@ -135,8 +133,7 @@ TEST(EmulatorPort, ScriptedGarbageGoesOutBeforeItsAnswer) {
         frame.tlvs = {{kResultTlv, {0, 0, 0, 0}}, {0x01, {service::kDms, 1}}};
         return frame;
     }());
-    Bytes expected = {0x01, 0x02, 0x00, 0xAA};
-    expected.insert(expected.end(), answer.begin(), answer.end());
+    const Bytes expected = Joined({{0x01, 0x02, 0x00, 0xAA}, answer});
     EXPECT_EQ(host.Read(expected.size()), expected);
 }
 
@@ -145,10 +142,7 @@ TEST(EmulatorPort, HangUpReachesTheHostAfterTheLastAnswer) {
     Host host(emulator.Port());
     host.Write(AllocateDms(1));
     EXPECT_EQ(host.ReadFrame().messageId, ctl::kAllocateCid);
-    Bytes two = Request(service::kDms, 1, 2, dms::kGetIds);
-    const Bytes three = Request(service::kDms, 1, 3, dms::kGetModel);
-    two.insert(two.end(), three.begin(), three.end());
-    host.Write(two);
+    host.Write(Joined({Request(service::kDms, 1, 2, dms::kGetIds), Request(service::kDms, 1, 3, dms::kGetModel)}));
     EXPECT_EQ(host.ReadFrame().messageId, dms::kGetIds) << "the last answer still arrives";
     bool hungUp = false;
     EXPECT_TRUE(host.Read(1, &hungUp).empty()) << "nothing after the last answer";
