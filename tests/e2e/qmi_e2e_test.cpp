@@ -1,0 +1,321 @@
+// The tool through the QMI modem library (libwexal-qmi.so) against the
+// emulated QMI modem on a pseudo-terminal: the reports byte for byte, the
+// PIN change's fallback, factory test mode, the operations QMI has no form
+// for, and a modem that goes silent, hangs up or sends garbage.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "log_lines.h"
+
+extern char** environ;
+
+namespace wexal::e2e {
+namespace {
+
+#if defined(WEXAL_QMI_LIBRARY_PATH) && defined(WEXAL_QMI_EMULATOR_PATH)
+constexpr const char* kQmiLibrary = WEXAL_QMI_LIBRARY_PATH;
+constexpr const char* kEmulator = WEXAL_QMI_EMULATOR_PATH;
+#else
+constexpr const char* kQmiLibrary = "";
+constexpr const char* kEmulator = "";
+#endif
+
+#define WEXAL_REQUIRE_QMI()                                                                  \
+    do {                                                                                     \
+        WEXAL_REQUIRE_NATIVE();                                                              \
+        if (*kQmiLibrary == '\0' || access(kQmiLibrary, R_OK) != 0 || access(kEmulator, X_OK) != 0) \
+            GTEST_SKIP() << "libwexal-qmi.so or the QMI emulator was not built";             \
+    } while (0)
+
+// The emulator as a second process, serving a pseudo-terminal in the
+// environment's folder until the test ends (or its scenario hangs up).
+class EmulatedModem {
+public:
+    EmulatedModem(ToolEnvironment& env, const std::string& scenario) : env_(env) {
+        std::vector<std::string> args = {kEmulator, "--path-file", env.Path("qmi.path"), "--journal",
+                                          env.Path("qmi-journal.txt")};
+        if (!scenario.empty()) {
+            env.WriteFile("qmi.scenario", scenario);
+            args.insert(args.end(), {"--scenario", env.Path("qmi.scenario")});
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, env.Path("emulator.out").c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, env.Path("emulator.err").c_str(), O_WRONLY | O_CREAT, 0644);
+        const int spawned = posix_spawn(&pid_, kEmulator, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        // The path file appears once the port is ready.
+        for (int i = 0; i < 200 && !env.Exists("qmi.path"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        port_ = env.Exists("qmi.path") ? env.ReadFile("qmi.path") : "";
+        while (!port_.empty() && (port_.back() == '\n' || port_.back() == '\r')) port_.pop_back();
+        EXPECT_FALSE(port_.empty()) << env.ReadFile("emulator.err");
+        env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + std::string(kQmiLibrary));
+        env.AddEnvironment("WEXAL_QMI_DEVICE=" + port_);
+        env.AddEnvironment("WEXAL_QMI_TIMEOUT_MS=400");
+    }
+    ~EmulatedModem() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The emulator's request journal, one request a line.
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> lines;
+        std::stringstream in(env_.Exists("qmi-journal.txt") ? env_.ReadFile("qmi-journal.txt") : "");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    size_t CountRequests(const std::string& prefix) const {
+        size_t n = 0;
+        for (const std::string& line : Requests()) n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+private:
+    ToolEnvironment& env_;
+    pid_t pid_ = -1;
+    std::string port_;
+};
+
+// A pseudo-terminal path holds no backslash, so the interface ID is empty.
+const std::string kBound = "  Searching for device...\r\n\r\n  Device interface ID:  \r\n\r\n";
+const std::string kComputerText =
+    "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n";
+// A text run ends with an empty line.
+const std::string kEnd = "\r\n";
+
+std::vector<std::string> ModeChanges(const EmulatedModem& modem) {
+    std::vector<std::string> modes;
+    for (const std::string& line : modem.Requests()) {
+        if (line.rfind("DmsSetOperatingMode", 0) != 0) continue;
+        const size_t at = line.find("mode=");
+        modes.push_back(line.substr(at, line.find(' ', at) - at));
+    }
+    return modes;
+}
+
+TEST(QmiE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    const ToolRun run = env.Run({"-conf", "-im", "-ic", "-rs", "2", "-xml", "-o:", "device"});
+    const std::string document =
+        "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"
+        "\t<Computer>\r\n\t\t<Manufacturer>Not set</Manufacturer>\r\n\t\t<Model>Not set</Model>\r\n\t</Computer>\r\n"
+        "\t<DeviceConfiguration>\r\n"
+        "\t\t<ModelID>EM7411</ModelID>\r\n"
+        "\t\t<Manufacturer>Sierra Wireless, Incorporated</Manufacturer>\r\n"
+        "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
+        "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n"
+        "\t\t<Carrier>AT&amp;T</Carrier>\r\n"
+        "\t\t<FirmwareId>1104405</FirmwareId>\r\n"
+        "\t\t<GPSCapability>No</GPSCapability>\r\n"
+        "\t\t<Region>0</Region>\r\n"
+        "\t\t<Technology>LTE</Technology>\r\n"
+        "\t</DeviceConfiguration>\r\n"
+        "\t<IMEI>359072061234567</IMEI>\r\n"
+        "\t<ICCID>89014103211118510720</ICCID>\r\n"
+        "\t<SingnalStrengths>\r\n"
+        "\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"
+        "\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"
+        "\n\t</SingnalStrengths>\r\n"
+        "</WWANDevice>";
+    EXPECT_EQ(run.out, kBound + document + "\r\n");
+    EXPECT_EQ(env.ReadFile("device.xml"), document);
+    EXPECT_EQ(run.exitCode, 0);
+    // The ICCID comes from the card's EF ICCID, read as BCD.
+    EXPECT_EQ(modem.CountRequests("UimReadTransparent"), 1u);
+}
+
+TEST(QmiE2e, TextReportOfAnotherVendorsModemLeavesOutWhatItLacks) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env,
+                        "DmsSwiGetCurrentFirmware.result = 71\n"
+                        "DmsSwiGetUsbComposition.result = 71\n"
+                        "DmsGetManufacturer.manufacturer = \"Quectel\"\n"
+                        "DmsGetModel.model = \"EM120R-GL\"\n"
+                        "DmsGetRevision.revision = \"EM120RGLAUR02A07M4G\"\n"
+                        "DmsGetIds.esn = keep\n"
+                        "DmsGetIds.meid = keep\n"
+                        "DmsGetMsisdn.result = 16\n");
+    const ToolRun run = env.Run({"-conf", "-im"});
+    EXPECT_EQ(run.out, kBound + kComputerText +
+                           "==== WWAN device configuration ===\r\n"
+                           "  Model ID:\t\tEM120R-GL\r\n"
+                           "  Manufacturer:\t\tQuectel\r\n"
+                           "  Hardware Revision:\t1.0\r\n"
+                           "  USB Connection Type:\tUSB 0.0\r\n"
+                           "  Firmware Version:\tEM120RGLAUR02A07M4G\r\n"
+                           "  Boot Version:\t\t\r\n"
+                           "  PRI Version:\t\t\r\n"
+                           "  Carrier ID:\t\tUnkown\r\n"
+                           "  Firmware ID:\t\t0\r\n"
+                           "  GPS Capability:\tNo\r\n"
+                           "  Region:\t\t0\r\n"
+                           "  Technology:\t\tLTE\r\n"
+                           "==================================\r\n"
+                           "  IMEI:\t\t\t359072061234567\r\n" + kEnd);
+    // The modem's QMI errors reach the log as 1000 + N.
+    const std::string log = AllLogs(env);
+    EXPECT_NE(log.find("GetVoiceNumber: rCode 1016"), std::string::npos);
+    EXPECT_NE(log.find("GetSerialNumbers: rCode 0 szSerialNum:  szDeviceId: 359072061234567 szMeid: "),
+              std::string::npos);
+}
+
+TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "Sim.pin = \"24681357\"\nSim.attempts = 3\n");
+    const ToolRun changed = env.Run({"-chp", "24681357", "13572468", "13572468"});
+    EXPECT_EQ(changed.out, kBound + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
+    // The new PIN holds: changing it back needs it as the current PIN.
+    const ToolRun back = env.Run({"-chp", "13572468", "24681357", "24681357"});
+    EXPECT_EQ(back.out, kBound + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
+    // A wrong current PIN: the vendor's operation reported no attempts, so
+    // the tool's fallback message is the blocked one.
+    const ToolRun wrong = env.Run({"-chp", "90919293", "13572468", "13572468"});
+    EXPECT_EQ(wrong.out, kBound + "0 attempts remaining, SIM card Blocked\r\n" + kComputerText + kEnd);
+    EXPECT_EQ(modem.CountRequests("UimChangePin"), 3u);
+    EXPECT_EQ(modem.CountRequests("UimChangePin client=1 tx=1 session=0 pin=1 old=\"********\" new=\"********\" -> 12"), 1u);
+
+    const std::string log = AllLogs(env);
+    EXPECT_NE(log.find("VelUIMChangePin: rCode 1071"), std::string::npos);
+    EXPECT_NE(log.find("UIMChangePin: rCode 0"), std::string::npos);
+    EXPECT_NE(log.find("UIMChangePin: rCode 1012"), std::string::npos);
+    for (const char* pin : {"24681357", "13572468", "90919293"}) {
+        EXPECT_EQ(log.find(pin), std::string::npos) << pin;
+        for (const std::string& line : modem.Requests()) EXPECT_EQ(line.find(pin), std::string::npos) << line;
+        EXPECT_EQ(changed.err.find(pin), std::string::npos) << pin;
+    }
+}
+
+TEST(QmiE2e, FtmSweepEntersFactoryTestModeAndLeavesIt) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    const ToolRun run = env.Run({"-ant", "0", "-mod", "1", "-bnd", "1", "-cha", "10700"});
+    // QMI has no public FTM receive-level request: the measurement fails.
+    EXPECT_EQ(run.out, kBound + kComputerText +
+                           "===== Signal strength FTM =====\r\n"
+                           "  Antenna: 0 Mode: 1 Band: 1 Channel: 10700 Bandwidth: 0\r\n"
+                           "  Failed to get Signal Strength FTM.\r\n" + kEnd);
+    EXPECT_EQ(ModeChanges(modem), (std::vector<std::string>{"mode=2", "mode=0"}));
+    EXPECT_NE(AllLogs(env).find("::VelNasGetRssiFtm: return= 1071"), std::string::npos);
+}
+
+TEST(QmiE2e, OperationsWithoutAQmiFormGiveTheToolsFailureLines) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    const ToolRun dumps = env.Run({"-gcd:", "dumps"});
+    EXPECT_EQ(dumps.out, kBound + "  Failed to get device crash dumps (error code: 1071).\r\n");
+    const ToolRun sar = env.Run({"-sarget", "-TECH", "0", "-BAND", "1", "-STATE", "1", "-MODULATION", "0", "-SLOT", "1"});
+    const ToolRun antenna = env.Run({"-antget", "3"});
+    EXPECT_EQ(sar.out, "  Error: SAR Backoff get value failed \n  Error Code: 1071\r\n");
+    // The tool relies on no result of the antenna table read: it prints the
+    // table the library left untouched.
+    EXPECT_EQ(antenna.out, "  Band Value: 255, GPIO Length: 0, GPIO Instances: \r\n");
+    EXPECT_EQ(sar.exitCode, 0);
+    EXPECT_EQ(antenna.exitCode, 0);
+    // None of them reached the modem: the library answers them itself.
+    for (const std::string& line : modem.Requests()) EXPECT_EQ(line.rfind("Unknown", 0), std::string::npos) << line;
+}
+
+TEST(QmiE2e, CompositionIsSetThroughSierrasMessageAndTheModemResets) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    const ToolRun run = env.Run({"-usbcomp:", "8"});
+    EXPECT_EQ(run.out, kBound + "  USB composition set to 8. Reseting device ...\r\n");
+    EXPECT_EQ(modem.CountRequests("DmsSwiSetUsbComposition client=1 tx=1 composition=8 -> 0"), 1u) << modem.Requests().size();
+    EXPECT_EQ(ModeChanges(modem), (std::vector<std::string>{"mode=3", "mode=4"}));
+    const ToolRun refused = env.Run({"-usbcomp:", "11"});
+    EXPECT_EQ(refused.out, kBound + "  Failed to set USB composition (error code: 1048).\r\n");
+}
+
+TEST(QmiE2e, AModemThatFallsSilentEndsTheRunWithFailureLines) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    // The first signal reading answers, every later one goes unanswered.
+    EmulatedModem modem(env, "NasGetSignalInfo.silent = 0, 1\nDmsGetIds.silent = 1\n");
+    const ToolRun run = env.Run({"-im", "-rs", "3"});
+    EXPECT_EQ(run.out, kBound + kComputerText +
+                           "  Failed to get IMEI (error code: 2003).\r\n"
+                           "===== Signal strength =====\r\n"
+                           "  LTE Rssi==-62 LteRsrp=-93 LteRsrq=-9 LteSnr=120\r\n"
+                           "  Failed to get Signal Strength Info (error code: 2003).\r\n"
+                           "  Failed to get Signal Strength Info (error code: 2003).\r\n"
+                           "\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    // Opening and the three clients take four answers, the model the fifth;
+    // then the port hangs up and the emulator is gone.
+    EmulatedModem modem(env, "Port.closeAfter = 5\n");
+    const ToolRun run = env.Run({"-conf", "-im", "-rs", "1"});
+    EXPECT_EQ(run.out, kBound + kComputerText +
+                           "==== WWAN device configuration ===\r\n"
+                           "  Model ID:\t\tEM7411\r\n"
+                           "  USB Connection Type:\tUSB 0.0\r\n"
+                           "  Failed to get device configuration.\r\n"
+                           "  Failed to get IMEI (error code: 2004).\r\n"
+                           "===== Signal strength =====\r\n"
+                           "  Failed to get Signal Strength Info (error code: 2004).\r\n" + kEnd);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+struct GarbageCase {
+    const char* name;
+    const char* bytes;    // sent just before the IMEI's answer
+    bool portSurvives;    // libqmi skips a bad frame, but drops the port on bytes outside any frame
+};
+
+TEST(QmiE2e, GarbageFromTheModemNeverCrashesTheLibrary) {
+    WEXAL_REQUIRE_QMI();
+    const GarbageCase cases[] = {
+        {"length past the frame's TLVs", "\\x01\\x0c\\x00\\x80\\x02\\x01\\x02\\x01\\x00\\x21\\x00\\x09\\x00", true},
+        {"truncated TLV", "\\x01\\x10\\x00\\x80\\x02\\x01\\x02\\x01\\x00\\x22\\x00\\x04\\x00\\x01\\x05\\x00\\x41", true},
+        {"unknown service", "\\x01\\x0c\\x00\\x80\\x42\\x01\\x02\\x01\\x00\\x4f\\x00\\x00\\x00", true},
+        {"bytes outside a frame", "\\x7e\\x00\\xff", false},
+    };
+    for (const GarbageCase& c : cases) {
+        ToolEnvironment env;
+        EmulatedModem modem(env, std::string("DmsGetIds.garbage = \"") + c.bytes + "\"\n");
+        const ToolRun run = env.Run({"-im", "-rs", "1"});
+        const std::string after = c.portSurvives ? "  IMEI:\t\t\t359072061234567\r\n"
+                                                   "===== Signal strength =====\r\n"
+                                                   "  LTE Rssi==-62 LteRsrp=-93 LteRsrq=-9 LteSnr=120\r\n"
+                                                 : "  Failed to get IMEI (error code: 2004).\r\n"
+                                                   "===== Signal strength =====\r\n"
+                                                   "  Failed to get Signal Strength Info (error code: 2004).\r\n";
+        EXPECT_EQ(run.out, kBound + kComputerText + after + kEnd) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace wexal::e2e
