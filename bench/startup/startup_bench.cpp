@@ -4,7 +4,8 @@
 //   `wexal -smbios` vs `dmidecode -s system-manufacturer` on one recorded table,
 //   `wexal ?` vs /bin/true,
 //   the logger's start with 10,000 earlier logs in its folder.
-// Run: build/bench/bench/startup/bench_startup [rounds]   (Release build: the bench preset)
+// Run: build/bench/bench/startup/bench_startup [rounds [wexal [rows]]]   (Release build: the bench preset)
+// rows picks some of line, smbios, usage, start (e.g. "usage,start"); all by default.
 #include <stdio.h>
 
 #include <cstdio>
@@ -118,8 +119,10 @@ void LoggerStartRow(const bench::HermeticHome& home, int rounds) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     const std::string wexal = argc > 2 ? argv[2] : WEXAL_TOOL_PATH;
+    const std::string rows = argc > 3 ? argv[3] : "line,smbios,usage,start";
+    const auto wanted = [&rows](const char* row) { return rows.find(row) != std::string::npos; };
     if (rounds <= 0) {
-        std::fprintf(stderr, "usage: %s [rounds [wexal]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [rounds [wexal [rows]]]\n", argv[0]);
         return 2;
     }
     bench::HermeticHome home;
@@ -128,13 +131,14 @@ int main(int argc, char** argv) {
     std::printf("%d rounds; tool %s\n\n%-44s %10s %10s %10s\n", rounds, wexal.c_str(), "figure", "min", "median",
                 "max");
     std::fflush(stdout);
-    LogLineRow(home, rounds);
+    if (wanted("line")) LogLineRow(home, rounds);
     std::fflush(stdout);
-    SmbiosRow(home, wexal, rounds);
+    if (wanted("smbios")) SmbiosRow(home, wexal, rounds);
     std::fflush(stdout);
-    UsageRow(home, wexal, rounds);
+    if (wanted("usage")) UsageRow(home, wexal, rounds);
     std::fflush(stdout);
-    LoggerStartRow(home, rounds > 5 ? 5 : rounds);
+    // Each round fills the folder anew and takes a second before the sweep is fast.
+    if (wanted("start")) LoggerStartRow(home, rounds > 5 ? 5 : rounds);
     PrintLoad();
     return 0;
 }
