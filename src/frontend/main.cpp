@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/narrow_decoding.h"
 #include "common/toolbox/tbd_platform.h"
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
@@ -38,7 +39,11 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
     wexal::platform::LogPorts logPorts = wexal::platform::CreateLogPorts();
     TbdSetPlatform(TbdPlatformFrom(logPorts, &clock, registry.get()));
     ports.codePage = logPorts.codePage.get();
-    return wexal::frontend::RunWexal(argc, argv, ports);
+    // Every 8-bit string of the modem library reads through this code page.
+    wexal::text::SetNarrowCodePage(ports.codePage);
+    const int status = wexal::frontend::RunWexal(argc, argv, ports);
+    wexal::text::SetNarrowCodePage(nullptr);
+    return status;
 }
 
 }  // namespace

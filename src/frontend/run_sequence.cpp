@@ -166,7 +166,7 @@ void Run::WriteTimestampLine() {
 }
 
 void Run::RunReports() {
-    deviceReport_ = reports::CreateDeviceReport(xml_, ports_.modem, ports_.clock, ports_.host, ports_.usb, ports_.codePage);
+    deviceReport_ = reports::CreateDeviceReport(xml_, ports_.modem, ports_.clock, ports_.host, ports_.usb);
     if (!HasAntennaOrSarSwitch(switches_)) deviceReport_->GetComputerManufacturerAndModel(sink_);
     if (switches_.HasSwitch(L"-conf")) deviceReport_->GetDeviceConfig(sink_);
     if (switches_.HasSwitch(L"-im")) deviceReport_->GetImei(sink_);

@@ -6,13 +6,12 @@
 #include <array>
 #include <string>
 
-#include "common/text/ansi_text.h"
 #include "common/text/format.h"
+#include "common/text/narrow_decoding.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "frontend/report_sink.h"
 #include "modem/modem_api.h"
 #include "platform/clock.h"
-#include "platform/code_page.h"
 #include "platform/host_identity.h"
 #include "reports/composition_info.h"
 #include "reports/device_reads.h"
@@ -149,7 +148,7 @@ void CDeviceConfig::WriteFirmwareRevisions(frontend::ReportSink& sink) {
 }
 
 std::wstring CDeviceConfig::FromAnsi(const ModemString& modemText) const {
-    return text::FromAnsiBuffer(modemText.c_str(), modemText.bytes.size(), ports_.codePage).substr(0, kWideBufferSize);
+    return text::DecodeNarrow(modemText.c_str()).substr(0, kWideBufferSize);
 }
 
 int32_t CDeviceConfig::SetPowerMode(int32_t mode) {

@@ -15,7 +15,6 @@ class ModemApi;
 }
 namespace wexal::platform {
 class Clock;
-class CodePage;
 class HostIdentity;
 class HostObject;
 class UsbHost;
@@ -31,9 +30,6 @@ struct DeviceReportPorts {
     platform::Clock& clock;
     platform::HostIdentity& host;
     platform::UsbHost& usb;
-    // The 8-bit code page of the modem's firmware strings; without one,
-    // each byte is read as the character of the same value.
-    platform::CodePage* codePage = nullptr;
 };
 
 class CDeviceConfig {
@@ -67,6 +63,8 @@ private:
     // Text form only: the composition or PCIe line and the USB version.
     void WriteConnection(frontend::ReportSink& sink);
     void WriteFirmwareRevisions(frontend::ReportSink& sink);
+    // The firmware strings are cut at their blanks, so they are decoded
+    // here, by the rule every "%S" follows.
     std::wstring FromAnsi(const ModemString& text) const;
 };
 

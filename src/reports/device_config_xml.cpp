@@ -1,5 +1,6 @@
-// The device report as elements of the XML report document. Values are
-// escaped: a carrier called "AT&T" must not break the stations' parsers.
+// The device report as elements of the XML report document. Values go in as
+// plain ASCII XML text (XmlValue): a carrier called "AT&T", a model with
+// "®" or a stray control byte must not break the stations' parsers.
 #include <string>
 
 #include "common/text/format.h"
@@ -30,7 +31,7 @@ int32_t CDeviceConfigXml::GetComputerManufacturerAndModel(frontend::ReportSink& 
     QueryManufacturerAndModel(manufacturer, kWideBufferSize, model, kWideBufferSize);
     sink.WriteLine(FittedLine(
         L"\t<Computer>\r\n\t\t<Manufacturer>%s</Manufacturer>\r\n\t\t<Model>%s</Model>\r\n\t</Computer>\r\n",
-        EscapeXml(manufacturer), EscapeXml(model)));
+        XmlValue(manufacturer), XmlValue(model)));
     return 1;
 }
 
@@ -38,7 +39,7 @@ int32_t CDeviceConfigXml::GetImei(frontend::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetImei()");
     ModemString deviceId;
     const uint32_t rc = ReadImei(ports_.modem, &deviceId);
-    sink.WriteLine(rc == 0 ? FittedLine(L"\t<IMEI>%S</IMEI>\r\n", EscapeXml(deviceId.str()))
+    sink.WriteLine(rc == 0 ? FittedLine(L"\t<IMEI>%S</IMEI>\r\n", XmlValue(deviceId.str()))
                            : L"\t<IMEI>Failed to get IMEI</IMEI>\r\n");
     return rc == 0 ? 1 : 2;
 }
@@ -47,7 +48,7 @@ int32_t CDeviceConfigXml::GetIccid(frontend::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetIccid()");
     ModemString iccid;
     const uint32_t rc = ReadIccid(ports_.modem, &iccid);
-    sink.WriteLine(rc == 0 ? FittedLine(L"\t<ICCID>%S</ICCID>\r\n", EscapeXml(iccid.str()))
+    sink.WriteLine(rc == 0 ? FittedLine(L"\t<ICCID>%S</ICCID>\r\n", XmlValue(iccid.str()))
                            : L"\t<ICCID>Failed to get ICCID</ICCID>\r\n");
     return rc == 0 ? 1 : 2;
 }
@@ -58,15 +59,15 @@ int32_t CDeviceConfigXml::GetDeviceConfig(frontend::ReportSink& sink) {
     sink.WriteLine(L"\t<DeviceConfiguration>\r\n");
 
     ReadModelId(ports_.modem, &model);
-    sink.WriteLine(FittedLine(L"\t\t<ModelID>%S</ModelID>\r\n", EscapeXml(model.str())));
+    sink.WriteLine(FittedLine(L"\t\t<ModelID>%S</ModelID>\r\n", XmlValue(model.str())));
     if (ReadManufacturer(ports_.modem, &manufacturer) == 0) {
-        sink.WriteLine(FittedLine(L"\t\t<Manufacturer>%S</Manufacturer>\r\n", EscapeXml(manufacturer.str())));
+        sink.WriteLine(FittedLine(L"\t\t<Manufacturer>%S</Manufacturer>\r\n", XmlValue(manufacturer.str())));
     }
     if (ReadVoiceNumber(ports_.modem, &voice, &min) == 0) {
-        sink.WriteLine(FittedLine(L"\t\t<VoiceNumber>%S</VoiceNumber>\r\n", EscapeXml(voice.str())));
+        sink.WriteLine(FittedLine(L"\t\t<VoiceNumber>%S</VoiceNumber>\r\n", XmlValue(voice.str())));
     }
     if (ReadHardwareRevision(ports_.modem, &revision) == 0) {
-        sink.WriteLine(FittedLine(L"\t\t<HardwareRevision>%S</HardwareRevision>\r\n", EscapeXml(revision.str())));
+        sink.WriteLine(FittedLine(L"\t\t<HardwareRevision>%S</HardwareRevision>\r\n", XmlValue(revision.str())));
     }
 
     const FirmwareInfo info = ReadFirmwareInfo(ports_.modem);
@@ -79,7 +80,7 @@ int32_t CDeviceConfigXml::GetDeviceConfig(frontend::ReportSink& sink) {
     }
     sink.WriteLine(FormatLine(L"\t\t<Carrier>%s</Carrier>\r\n\t\t<FirmwareId>%i</FirmwareId>\r\n\t\t<GPSCapability>%s</"
                               L"GPSCapability>\r\n\t\t<Region>%i</Region>\r\n\t\t<Technology>%s</Technology>\r\n",
-                              EscapeXml(CarrierName(info.carrier)), info.firmwareId, GpsText(info.gps), info.region,
+                              XmlValue(CarrierName(info.carrier)), info.firmwareId, GpsText(info.gps), info.region,
                               TechnologyName(info.technology)));
     sink.WriteLine(L"\t</DeviceConfiguration>\r\n");
     return 1;

@@ -27,13 +27,11 @@ public:
 }  // namespace
 
 std::unique_ptr<CDeviceConfig> CreateDeviceReport(bool xml, modem::ModemApi& modem, platform::Clock& clock,
-                                                  platform::HostIdentity* host, platform::UsbHost* usb,
-                                                  platform::CodePage* codePage) {
+                                                  platform::HostIdentity* host, platform::UsbHost* usb) {
     // Stateless stand-ins, shared by every report that lacks the real port.
     static NoHostIdentity noHost;
     static NoUsbHost noUsb;
-    const DeviceReportPorts ports{modem, clock, host != nullptr ? *host : noHost, usb != nullptr ? *usb : noUsb,
-                                  codePage};
+    const DeviceReportPorts ports{modem, clock, host != nullptr ? *host : noHost, usb != nullptr ? *usb : noUsb};
     if (xml) return std::make_unique<CDeviceConfigXml>(ports);
     return std::make_unique<CDeviceConfig>(ports);
 }

@@ -10,7 +10,6 @@ namespace wexal::reports {
 // A missing host identity reads as "Not set"; a missing USB host as a host
 // without any USB bus.
 std::unique_ptr<CDeviceConfig> CreateDeviceReport(bool xml, modem::ModemApi& modem, platform::Clock& clock,
-                                                  platform::HostIdentity* host, platform::UsbHost* usb,
-                                                  platform::CodePage* codePage = nullptr);
+                                                  platform::HostIdentity* host, platform::UsbHost* usb);
 
 }  // namespace wexal::reports

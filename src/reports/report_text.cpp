@@ -2,29 +2,13 @@
 
 #include <algorithm>
 
+#include "common/text/ansi_text.h"
 #include "common/text/format.h"
+#include "common/text/narrow_decoding.h"
+#include "common/text/xml_text.h"
 
 namespace wexal::reports {
 namespace {
-
-template <class S>
-S Escape(const S& text) {
-    S out;
-    out.reserve(text.size());
-    for (const auto c : text) {
-        switch (c) {
-            case '&': out += {'&', 'a', 'm', 'p', ';'}; break;
-            case '<': out += {'&', 'l', 't', ';'}; break;
-            case '>': out += {'&', 'g', 't', ';'}; break;
-            case '"': out += {'&', 'q', 'u', 'o', 't', ';'}; break;
-            default: out.push_back(c); break;
-        }
-    }
-    return out;
-}
-
-// The longest entity Escape writes, "&quot;", spans 6 characters.
-constexpr size_t kLongestEntity = 6;
 
 // A cut that would split an entity moves to its start.
 template <class S>
@@ -33,7 +17,9 @@ void CutAt(S* value, size_t length) {
     const size_t amp = value->rfind('&', length == 0 ? 0 : length - 1);
     if (amp != S::npos && amp < length) {
         const size_t semicolon = value->find(';', amp);
-        if (semicolon != S::npos && semicolon - amp < kLongestEntity && semicolon >= length) length = amp;
+        if (semicolon != S::npos && semicolon - amp < text::kLongestXmlReference && semicolon >= length) {
+            length = amp;
+        }
     }
     value->resize(length);
 }
@@ -56,8 +42,10 @@ void Fit(size_t fixedLength, const std::vector<S*>& values) {
 
 }  // namespace
 
-std::string EscapeXml(const std::string& text) { return Escape(text); }
-std::wstring EscapeXml(const std::wstring& text) { return Escape(text); }
+std::wstring XmlValue(std::wstring_view value) { return text::XmlText(value); }
+std::string XmlValue(std::string_view modemBytes) {
+    return text::ToByteText(text::XmlText(text::DecodeNarrow(modemBytes)));
+}
 
 void FitValues(size_t fixedLength, const std::vector<std::string*>& values) { Fit(fixedLength, values); }
 void FitValues(size_t fixedLength, const std::vector<std::wstring*>& values) { Fit(fixedLength, values); }

@@ -1,21 +1,25 @@
-// Helpers for the values the device report prints: XML escaping, and
-// cutting values so a line that would not fit its buffer keeps its fixed
-// text (closing tags, line end) whole.
+// Helpers for the values the device report prints: values for the XML
+// document, and cutting values so a line that would not fit its buffer keeps
+// its fixed text (closing tags, line end) whole.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wexal::reports {
 
-// Replaces & < > " by their entities.
-std::string EscapeXml(const std::string& text);
-std::wstring EscapeXml(const std::wstring& text);
+// A value as XML element text: ASCII only (text::XmlText).
+std::wstring XmlValue(std::wstring_view text);
+// An 8-bit modem string, read as every "%S" reads it (text::DecodeNarrow),
+// as XML element text for a "%S" of the report's formats.
+std::string XmlValue(std::string_view modemBytes);
 
 // Shares the room a line buffer leaves after fixedLength characters of
 // fixed text among the values: when they do not fit, every value longer
-// than an even share is cut to it (never inside an entity &...;).
+// than an even share is cut to it (never inside an entity or character
+// reference &...;).
 void FitValues(size_t fixedLength, const std::vector<std::string*>& values);
 void FitValues(size_t fixedLength, const std::vector<std::wstring*>& values);
 

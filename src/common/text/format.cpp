@@ -1,9 +1,12 @@
 #include "common/text/format.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+
+#include "common/text/narrow_decoding.h"
 
 namespace wexal::text {
 namespace {
@@ -172,10 +175,21 @@ void EmitString(Writer& out, const Conversion& conv, const Char* text) {
     }
     const size_t limit = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : SIZE_MAX;
     while (length < limit && text[length] != 0) ++length;
+    if constexpr (sizeof(Char) == 1) {
+        // 8-bit text beyond ASCII reads as the run's ANSI code page reads it.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        if (std::any_of(bytes, bytes + length, [](unsigned char byte) { return byte >= 0x80; })) {
+            const std::wstring decoded = DecodeNarrow(std::string_view(text, length));
+            Conversion whole = conv;
+            whole.precision = -1;
+            EmitString(out, whole, decoded.c_str());
+            return;
+        }
+    }
     const size_t pad = conv.width > 0 && static_cast<size_t>(conv.width) > length ? conv.width - length : 0;
     if (!conv.left) out.Repeat(L' ', pad);
     if constexpr (sizeof(Char) == 1) {
-        // 8-bit text maps byte for byte onto the first 256 code points.
+        // ASCII maps byte for byte onto the first 128 code points.
         for (size_t i = 0; i < length; ++i) out.Put(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
     } else {
         out.Append(text, length);

@@ -3,14 +3,23 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "common/text/narrow_decoding.h"
 #include "platform/posix/posix_text.h"
+#include "platform/posix/sysfs_read.h"
 #include "platform/posix/sysfs_root.h"
 
 namespace wexal::platform {
 namespace {
+
+// Firmware pads its strings with blanks, and a board that was never
+// programmed may hold only blanks or NUL bytes: such a value is not set.
+std::string IdentityValue(const std::string& bytes) {
+    std::string value = SysfsAttributeText(bytes);
+    const size_t last = value.find_last_not_of(" \t");
+    value.resize(last == std::string::npos ? 0 : last + 1);
+    return value;
+}
 
 class DmiObject : public HostObject {
 public:
@@ -21,19 +30,16 @@ public:
                            : std::wcscmp(propertyName, L"Model") == 0      ? "product_name"
                                                                            : nullptr;
         HostProperty property;
-        if (file == nullptr) return property;
-        std::ifstream in(dir_ + "/" + file, std::ios::binary);
-        if (!in) return property;
-        std::ostringstream content;
-        content << in.rdbuf();
-        std::string value = content.str();
-        while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        std::string bytes;
+        if (file == nullptr || !ReadSysfsFile(dir_ + "/" + file, kSysfsAttributeLimit, &bytes)) return property;
+        const std::string value = IdentityValue(bytes);
         if (value.empty()) {
             property.kind = HostProperty::Kind::Empty;
             return property;
         }
         property.kind = HostProperty::Kind::Text;
         property.text = FromNativeBytes(value);
+        text::ShowEscapedBytes(&property.text);
         return property;
     }
 

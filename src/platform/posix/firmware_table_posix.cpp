@@ -1,8 +1,5 @@
 #include "platform/posix/firmware_table_posix.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -10,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/text/narrow_decoding.h"
 #include "platform/posix/posix_text.h"
+#include "platform/posix/sysfs_read.h"
 #include "platform/posix/sysfs_root.h"
 #include "smbios/dmi_id_table.h"
 #include "smbios/raw_smbios.h"
@@ -31,29 +30,9 @@ uint32_t Win32ErrorOf(int error) {
     }
 }
 
-// sysfs files report a size of 4096 whatever they hold, so read to the end.
-bool ReadWholeFile(const std::string& path, std::string* bytes, int* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    bytes->clear();
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *error = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes->append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
+// The table's length comes from its entry point; a table without a
+// readable one is read up to the most a 32-bit entry point can declare.
+constexpr size_t kTableLimitWithoutEntryPoint = 0xFFFF;
 
 class SysfsFirmwareTable : public FirmwareTable {
 public:
@@ -89,7 +68,8 @@ public:
             lastError_ = kFirmwareErrorInvalidParameter;
             return 0;
         }
-        const std::wstring wide = FromNativeBytes(std::string(bytes, static_cast<size_t>(count)));
+        std::wstring wide = FromNativeBytes(std::string(bytes, static_cast<size_t>(count)));
+        text::ShowEscapedBytes(&wide);
         if (wide.size() > static_cast<size_t>(capacity)) {
             lastError_ = kFirmwareErrorInsufficientBuffer;
             return 0;
@@ -104,17 +84,17 @@ private:
         if (loaded_) return;
         loaded_ = true;
         const std::string tables = sysfs_ + "/firmware/dmi/tables/";
+        smbios::EntryPoint entry;
+        std::string entryBytes;
+        const bool hasEntry =
+            ReadSysfsFile(tables + "smbios_entry_point", kSysfsAttributeLimit, &entryBytes) &&
+            smbios::ParseEntryPoint(reinterpret_cast<const uint8_t*>(entryBytes.data()), entryBytes.size(), &entry) &&
+            entry.tableLength != 0;
+        if (!hasEntry) entry = {};  // version unknown; the table itself is what matters
         std::string table;
         int error = 0;
-        if (ReadWholeFile(tables + "DMI", &table, &error) && !table.empty()) {
-            smbios::EntryPoint entry;
-            std::string entryBytes;
-            int ignored = 0;
-            if (!ReadWholeFile(tables + "smbios_entry_point", &entryBytes, &ignored) ||
-                !smbios::ParseEntryPoint(reinterpret_cast<const uint8_t*>(entryBytes.data()), entryBytes.size(),
-                                         &entry)) {
-                entry = {};  // version unknown; the table itself is what matters
-            }
+        if (ReadSysfsFile(tables + "DMI", hasEntry ? entry.tableLength : kTableLimitWithoutEntryPoint, &table, &error) &&
+            !table.empty()) {
             raw_ = smbios::MakeRawSmbiosData(entry.version, reinterpret_cast<const uint8_t*>(table.data()),
                                              table.size());
             return;
@@ -124,10 +104,9 @@ private:
         std::map<std::string, std::string> attributes;
         const std::string identity = sysfs_ + "/class/dmi/id/";
         for (const smbios::DmiIdField& field : smbios::DmiIdFields()) {
-            std::string text;
-            int attributeError = 0;
-            if (!ReadWholeFile(identity + field.attribute, &text, &attributeError)) continue;
-            if (!text.empty() && text.back() == '\n') text.pop_back();
+            std::string bytes;
+            if (!ReadSysfsFile(identity + field.attribute, kSysfsAttributeLimit, &bytes)) continue;
+            const std::string text = SysfsAttributeText(bytes);
             if (!text.empty()) attributes[field.attribute] = text;
         }
         if (attributes.empty()) return;

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "platform/posix/posix_text.h"
+#include "platform/posix/sysfs_read.h"
 #include "platform/posix/sysfs_root.h"
 #include "platform/usb_requests.h"
 
@@ -211,12 +211,9 @@ private:
 SysfsUsbHost::SysfsUsbHost(std::string sysfsRoot) : devicesDir_(std::move(sysfsRoot) + "/bus/usb/devices") {}
 
 bool SysfsUsbHost::ReadAttribute(const std::string& device, const std::string& attribute, std::string* value) const {
-    std::ifstream file(devicesDir_ + "/" + device + "/" + attribute, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    *value = content.str();
-    while (!value->empty() && (value->back() == '\n' || value->back() == '\r')) value->pop_back();
+    std::string bytes;
+    if (!ReadSysfsFile(devicesDir_ + "/" + device + "/" + attribute, kSysfsAttributeLimit, &bytes)) return false;
+    *value = SysfsAttributeText(bytes);
     return true;
 }
 
@@ -258,7 +255,7 @@ bool SysfsUsbHost::ListInterfaces(UsbInterfaceClass interfaceClass, std::vector<
         if (interfaceClass == UsbInterfaceClass::Device ? bus : !IsHub(name)) continue;
         UsbInterfaceNode node;
         std::string product;
-        if (ReadAttribute(name, "product", &product)) node.description = Widen(product);
+        if (ReadAttribute(name, "product", &product)) node.description = FromNativeBytes(product);
         node.driverKeyName = Widen(name);
         if (interfaceClass == UsbInterfaceClass::Device) {
             node.platformIndex = deviceNodes_.size();
@@ -301,7 +298,7 @@ bool SysfsUsbHost::ReadDeviceIdentity(const std::wstring& driverKey, UsbDeviceId
         std::snprintf(withRevision, sizeof withRevision, "%s&REV_%04X", base, ParseHex(revision) & 0xFFFF);
         const bool hasSerial = ReadAttribute(name, "serial", &serial) && !serial.empty();
         identity->instanceId = Widen(std::string(base) + "\\" + (hasSerial ? serial : name));
-        identity->description = Widen(product);
+        identity->description = FromNativeBytes(product);
         identity->hardwareIds = {Widen(withRevision), Widen(base)};
         return true;
     }

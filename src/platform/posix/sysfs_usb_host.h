@@ -23,7 +23,8 @@ public:
     bool ForEachHostController(const std::function<void(UsbNodeHandle&)>& visit) override;
     std::unique_ptr<UsbNodeHandle> OpenHub(const std::wstring& devicePath) override;
 
-    // The sysfs device's attribute, without its line end; false when absent.
+    // The sysfs device's attribute up to its line end; false when absent or
+    // not a regular file.
     bool ReadAttribute(const std::string& device, const std::string& attribute, std::string* value) const;
     bool IsDevice(const std::string& device) const;
     bool IsHub(const std::string& device) const;

@@ -44,7 +44,6 @@ class DeviceReportBench {
 public:
     DeviceReportBench() : sink(console) {
         sink.OpenFile(files, L"report");
-        ports_.codePage = nullptr;
         ON_CALL(modem, GetSerialNumbers(_, _, _, _, _, _))
             .WillByDefault([this](uint32_t, char* serial, uint32_t, char* imei, uint32_t, char* meid) {
                 Put(serial, "LF93917211031016");

@@ -8,12 +8,6 @@
 namespace wexal::reports {
 namespace {
 
-TEST(EscapeXml, ReplacesTheFourReservedCharactersOnly) {
-    EXPECT_EQ(EscapeXml(std::string("a&b<c>d\"e'f")), "a&amp;b&lt;c&gt;d&quot;e'f");
-    EXPECT_EQ(EscapeXml(std::wstring(L"AT&T")), L"AT&amp;T");
-    EXPECT_EQ(EscapeXml(std::string("")), "");
-}
-
 TEST(FitValues, SharesTheRoomEvenlyAndLeavesShortValuesAlone) {
     struct Case {
         size_t fixed;
@@ -42,6 +36,9 @@ TEST(FitValues, NeverSplitsAnEntity) {
     std::wstring plain = std::wstring(251, L'x') + L"A&B;" + std::wstring(10, L'y');
     FitValues(0, std::vector<std::wstring*>{&plain});
     EXPECT_EQ(plain, std::wstring(251, L'x') + L"A");  // "&B;" would straddle the cut
+    std::wstring reference = std::wstring(248, L'x') + L"&#65533;tail";
+    FitValues(0, std::vector<std::wstring*>{&reference});
+    EXPECT_EQ(reference, std::wstring(248, L'x'));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/posix/dmi_host_identity.h"
 #include "platform/posix/sysfs_usb_host.h"
@@ -203,6 +205,68 @@ TEST(DmiHostIdentity, ReadsVendorAndProductNameAsTheTwoProperties) {
     int visits = 0;
     DmiHostIdentity(Fixture("no-such-tree")).VisitComputerSystem([&](HostObject&) { ++visits; });
     EXPECT_EQ(visits, 0);
+}
+
+// Where the modem's product string should be, a tree holds a FIFO nobody
+// writes or a link to /dev/zero: the walk neither waits nor reads without
+// end, and the modem keeps its link speed.
+TEST(SysfsUsbHost, ProductThatIsNoRegularFileCostsTheModemNothingButItsIdentity) {
+    for (const std::string kind : {"fifo", "zero"}) {
+        SCOPED_TRACE(kind);
+        TemporaryTree tree;
+        tree.Device("1-1", {{"idVendor", "1199"}, {"idProduct", "9091"}, {"bDeviceClass", "00"}, {"speed", "5000"},
+                            {"version", " 3.20"}, {"power/runtime_status", "active"}});
+        const std::string product = tree.root() + "/bus/usb/devices/1-1/product";
+        if (kind == "fifo") {
+            ASSERT_EQ(mkfifo(product.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(symlink("/dev/zero", product.c_str()), 0);
+        }
+        SysfsUsbHost host(tree.root());
+        const usbinspect::ModemUsbInfo info = usbinspect::GetModemUsbInfo(host);
+        EXPECT_EQ(info.UsbSpeed, 3u);
+        EXPECT_EQ(info.IsSuperSpeed, 1);
+        EXPECT_EQ(info.PowerState, kPowerDeviceD0);
+        EXPECT_EQ(info.DeviceDescription, L"");
+    }
+}
+
+TEST(DmiHostIdentity, BlankOrNulValuesAreNotSetAndALineBreakEndsTheValue) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        HostProperty::Kind kind;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"accented vendor", "Caf\xC3\xA9 GmbH\n", HostProperty::Kind::Text, L"Caf\u00E9 GmbH"},
+        {"padded with blanks", "LENOVO      \n", HostProperty::Kind::Text, L"LENOVO"},
+        {"only blanks", "          \n", HostProperty::Kind::Empty, L""},
+        {"only NUL bytes", std::string(8, '\0') + "\n", HostProperty::Kind::Empty, L""},
+        {"blanks then NUL bytes", "  " + std::string(4, '\0'), HostProperty::Kind::Empty, L""},
+        {"embedded line break", "LENOVO\n  Injected: line\n", HostProperty::Kind::Text, L"LENOVO"},
+        {"embedded carriage return", "LENOVO\r\nMore", HostProperty::Kind::Text, L"LENOVO"},
+        {"only a line end", "\n", HostProperty::Kind::Empty, L""},
+    };
+    // DMI strings read in the locale's encoding, as the tool runs.
+    const std::string previousLocale = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryTree tree;
+        const std::string dmi = tree.root() + "/class/dmi/id";
+        std::system(("mkdir -p '" + dmi + "'").c_str());
+        std::ofstream(dmi + "/sys_vendor", std::ios::binary) << c.bytes;
+        int visits = 0;
+        DmiHostIdentity(tree.root()).VisitComputerSystem([&](HostObject& object) {
+            ++visits;
+            const HostProperty manufacturer = object.Get(L"Manufacturer");
+            EXPECT_EQ(manufacturer.kind, c.kind);
+            EXPECT_EQ(manufacturer.text, c.text);
+        });
+        EXPECT_EQ(visits, 1);
+    }
+    std::setlocale(LC_CTYPE, previousLocale.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// How the tool reads the 8-bit text the modem library hands it: in the
+// run's ANSI code page, as the Windows wide printf reads "%S" (on Linux the
+// locale's encoding). A byte that is not valid there reads on its own as the
+// character of the same value (U+0080-U+00FF), so nothing is dropped. Before
+// a code page is installed, and in runs without one, every byte reads that
+// way.
+//
+// Every "%S" of the formatter reads its text through here, and so does every
+// report that decodes a modem string itself: one string prints one way in
+// the whole report and the log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+
+namespace wexal::text {
+
+// Installed once at start, before any other thread runs; null removes it.
+// The code page must outlive every later call.
+void SetNarrowCodePage(platform::CodePage* codePage);
+
+std::wstring DecodeNarrow(std::string_view bytes);
+
+// A code page port may hand an undecodable byte back as U+DC80+byte, so that
+// paths survive a round trip. Text that is only shown reads such a byte as
+// U+0080-U+00FF instead, like every other byte it cannot decode.
+void ShowEscapedBytes(std::wstring* text);
+
+}  // namespace wexal::text

@@ -1,0 +1,68 @@
+#include "common/text/xml_text.h"
+
+namespace wexal::text {
+namespace {
+
+bool IsXmlChar(char32_t c) {
+    if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c < 0xD800) return true;
+    if (c < 0xE000) return false;  // a surrogate that is not part of a pair
+    if (c < 0x10000) return c != 0xFFFE && c != 0xFFFF;
+    return c <= 0x10FFFF;
+}
+
+void AppendAscii(std::wstring* out, const char* ascii) {
+    while (*ascii != 0) out->push_back(static_cast<wchar_t>(*ascii++));
+}
+
+void AppendReference(std::wstring* out, char32_t c) {
+    char digits[12];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + c % 10);
+        c /= 10;
+    } while (c != 0);
+    AppendAscii(out, "&#");
+    while (count > 0) out->push_back(static_cast<wchar_t>(digits[--count]));
+    out->push_back(L';');
+}
+
+void AppendCharacter(std::wstring* out, char32_t c) {
+    switch (c) {
+        case '&': AppendAscii(out, "&amp;"); return;
+        case '<': AppendAscii(out, "&lt;"); return;
+        case '>': AppendAscii(out, "&gt;"); return;
+        case '"': AppendAscii(out, "&quot;"); return;
+        default: break;
+    }
+    if (!IsXmlChar(c)) c = kXmlSubstitute;
+    if (c < 0x80) {
+        out->push_back(static_cast<wchar_t>(c));
+    } else {
+        AppendReference(out, c);
+    }
+}
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::wstring XmlText(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            c &= 0xFFFF;
+            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1] & 0xFFFF)) {
+                c = 0x10000 + ((c - 0xD800) << 10) + ((text[i + 1] & 0xFFFF) - 0xDC00);
+                ++i;
+            }
+        }
+        AppendCharacter(&out, c);
+    }
+    return out;
+}
+
+}  // namespace wexal::text
