@@ -27,24 +27,29 @@ struct LogPorts {
 // The operating system's log ports: one declaration, with the implementation
 // chosen per target (src/platform/posix/ or win32/).
 
-// Linux: renames never replace a file. Windows: a path is absolute when it
-// names a drive and its root (it contains ":\").
+// Linux: no link is ever followed, a folder is trusted only when no other
+// user owns or can write it, and the open log file carries an exclusive
+// flock. Windows: a path is absolute when it names a drive and its root (it
+// contains ":\"); names compare without regard to case; the open log file
+// cannot be moved or deleted by others (sharing rules).
 class SystemLogStorage : public LogStorage {
 public:
     wchar_t Separator() const override;
     bool IsAbsolute(const std::wstring& path) const override;
+    bool NamesIgnoreCase() const override;
     FolderResult CreateFolder(const std::wstring& path) override;
+    FolderTrust CheckFolder(const std::wstring& path) override;
     bool RemoveFolder(const std::wstring& path) override;
     std::vector<LogFolderEntry> List(const std::wstring& folder, const std::wstring& namePrefix) override;
-    bool Rename(const std::wstring& from, const std::wstring& to) override;
-    bool Copy(const std::wstring& from, const std::wstring& to) override;
+    MoveResult Move(const std::wstring& from, const std::wstring& to) override;
     bool Delete(const std::wstring& path) override;
-    std::unique_ptr<LogFile> Open(const std::wstring& path, bool truncate) override;
+    std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) override;
 };
 
 // Windows: SHGetFolderPathW on Windows XP and later. Linux:
 // $WEXAL_COMMON_APPDATA (empty: none), else /var/log where writable; the
-// user's folder is ${XDG_STATE_HOME:-~/.local/state}.
+// user's folder is ${XDG_STATE_HOME:-~/.local/state}, made owner-only (0700)
+// when it is missing.
 class SystemKnownFolders : public KnownFolders {
 public:
     bool HasKnownFolders() override;
@@ -52,10 +57,11 @@ public:
     bool UserAppData(std::wstring* folder) override;
 };
 
-// Windows: auto-reset named events. Linux: a POSIX named semaphore.
+// Windows: auto-reset named events. Linux: a POSIX named semaphore, made
+// only where the name is free (O_EXCL), owner-only.
 class SystemNamedEvents : public NamedEvents {
 public:
-    std::unique_ptr<NamedEvent> Create(const std::wstring& name) override;
+    std::unique_ptr<NamedEvent> Create(const std::wstring& name, EventFailure* failure) override;
 };
 
 // Windows: OutputDebugStringW. Linux: the system log (syslog, at debug

@@ -1,6 +1,6 @@
 // Log storage port: the file and folder operations of the diagnostic log
-// (folders, listing with creation times, renames that never replace, copies
-// that do, and the open log file itself).
+// (folders and whether they can be trusted, listing with the times the
+// archive is ordered by, moves that never replace, and the open log file).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@
 
 namespace wexal::platform {
 
-// The open log file. Other processes may read and write it while it is open.
+// The open log file. Other processes may read it while it is open; while
+// it is open no other logger sweeps it away (see LogFolderEntry::inUse).
 class LogFile {
 public:
     virtual ~LogFile() = default;
@@ -27,11 +28,33 @@ public:
 struct LogFolderEntry {
     std::wstring name;       // the entry's own name, without its folder
     bool isFolder = false;
-    int64_t creationOrder = 0;  // larger means created later; only the order counts
-    LocalTime creationLocal;    // the creation time as local time
+    // A symbolic link (Windows: any reparse point). The log never follows
+    // one: it neither sweeps nor copies through it.
+    bool isLink = false;
+    // The open log file of a running logger (of this or another process).
+    bool inUse = false;
+    // Larger means newer; only the order counts. It is the time a move into
+    // the archive keeps: the creation time on Windows, the modification time
+    // on Linux (where a copy cannot set a birth time).
+    int64_t creationOrder = 0;
+    LocalTime creationLocal;  // the creation time as local time
 };
 
 enum class FolderResult { Created, AlreadyExists, Failed };
+
+// Whether the log may keep its files in a folder: only in a real folder that
+// no other user (root aside) owns or can write to.
+enum class FolderTrust { Trusted, Missing, Link, NotAFolder, ForeignOwner, WritableByOthers };
+
+enum class MoveResult { Moved, TargetExists, Failed };
+
+enum class OpenMode {
+    Truncate,   // empty the file, or create it
+    Append,     // keep its contents, or create it
+    CreateNew,  // create it; fails with OpenFailure::Exists when it is there
+};
+
+enum class OpenFailure { None, Exists, InUse, Failed };
 
 class LogStorage {
 public:
@@ -40,21 +63,26 @@ public:
     virtual wchar_t Separator() const = 0;
     // True for a path that does not depend on the current directory.
     virtual bool IsAbsolute(const std::wstring& path) const = 0;
+    // True where the file system compares names without regard to case.
+    virtual bool NamesIgnoreCase() const = 0;
 
+    // Made for the owner and its group only.
     virtual FolderResult CreateFolder(const std::wstring& path) = 0;
+    virtual FolderTrust CheckFolder(const std::wstring& path) = 0;
     // Succeeds only for an empty folder.
     virtual bool RemoveFolder(const std::wstring& path) = 0;
     // Entries of the folder whose name begins with namePrefix (every entry for
     // an empty prefix), compared the way the platform compares file names.
     virtual std::vector<LogFolderEntry> List(const std::wstring& folder, const std::wstring& namePrefix) = 0;
-    // Fails when the target already exists.
-    virtual bool Rename(const std::wstring& from, const std::wstring& to) = 0;
-    // Replaces a target of that name.
-    virtual bool Copy(const std::wstring& from, const std::wstring& to) = 0;
+    // Moves a file (never a link) to a new name, keeping its times: a rename
+    // where it can, else a copy with the times kept and the original
+    // deleted. Never replaces the target.
+    virtual MoveResult Move(const std::wstring& from, const std::wstring& to) = 0;
+    // Deletes a file or a link itself, never what a link points to.
     virtual bool Delete(const std::wstring& path) = 0;
-    // truncate: empty the file (or create it); otherwise keep its contents
-    // (or create it). Null when it cannot be opened.
-    virtual std::unique_ptr<LogFile> Open(const std::wstring& path, bool truncate) = 0;
+    // Null when it cannot be opened, with the reason in *failure. Never opens
+    // through a link, nor a file another running logger has open.
+    virtual std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) = 0;
 };
 
 }  // namespace wexal::platform

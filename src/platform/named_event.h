@@ -11,16 +11,33 @@ class NamedEvent {
 public:
     // Removes the name, so a later owner starts fresh.
     virtual ~NamedEvent() = default;
-    // True once per signal (auto-reset); never waits. Called on every trace
-    // call, so it must stay cheap.
+    // True when the event was signalled since the last call, however many
+    // times: every pending signal is taken at once (auto-reset). Never waits.
+    // Called on every trace call, so it must stay cheap.
     virtual bool TryTake() = 0;
 };
+
+enum class EventFailure { None, NameTaken, Failed };
 
 class NamedEvents {
 public:
     virtual ~NamedEvents() = default;
-    // A new, unsignalled event of that name; null when it cannot be made.
-    virtual std::unique_ptr<NamedEvent> Create(const std::wstring& name) = 0;
+    // A new, unsignalled event of that name; null when it cannot be made,
+    // with NameTaken when another user (or another live process) already
+    // holds the name. A name this user's crashed run left behind is reused.
+    virtual std::unique_ptr<NamedEvent> Create(const std::wstring& name, EventFailure* failure) = 0;
 };
+
+// Async-signal-safe. Removes the names of every event this process still
+// holds, so that a run ended by a signal leaves none behind (Linux: the
+// semaphore files in /dev/shm; Windows: nothing to do, the system removes a
+// name with its last handle).
+//
+// The Linux port installs its own handler for SIGINT, SIGTERM and SIGHUP
+// when it creates the first event (only where the signal still has its
+// default action); that handler calls this and then lets the signal take its
+// previous action. A handler installed later for these signals replaces it,
+// and so must call this itself before the process ends.
+void RemoveHeldEventNames() noexcept;
 
 }  // namespace wexal::platform

@@ -21,7 +21,12 @@ namespace fs = std::filesystem;
 
 std::string WindowsBuildDir() { return WEXAL_WINDOWS_BUILD; }
 std::string WindowsExe() { return WindowsBuildDir() + "/WEXAL.exe"; }
-std::string WindowsSimDll() { return WindowsBuildDir() + "/sim/GobiApi.dll"; }
+// WEXAL_E2E_WINDOWS_SIM names another build of the simulator's DLL (the
+// __stdcall one in sim/stdcall/), so the same scenarios prove both.
+std::string WindowsSimDll() {
+    const char* other = std::getenv("WEXAL_E2E_WINDOWS_SIM");
+    return other && *other ? other : WindowsBuildDir() + "/sim/GobiApi.dll";
+}
 
 bool FileExists(const std::string& path) { return !path.empty() && fs::exists(path); }
 
@@ -121,18 +126,27 @@ std::vector<std::string> ToolEnvironment::BaseEnvironment() const {
     return env;
 }
 
-ToolRun ToolEnvironment::Run(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {WEXAL_BINARY_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
+void ToolEnvironment::UseExecutables(const std::string& native, const std::string& windows) {
+    nativeExe_ = native;
+    windowsExe_ = windows;
+}
+
+std::vector<std::string> ToolEnvironment::NativeEnvironment() const {
     std::vector<std::string> env = BaseEnvironment();
     env.push_back(std::string("WEXAL_MODEM_LIBRARY=") + WEXAL_SIM_LIBRARY_PATH);
     Merge(env, extraEnvironment_);
-    return Spawn(argv, env);
+    return env;
+}
+
+ToolRun ToolEnvironment::Run(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {nativeExe_.empty() ? std::string(WEXAL_BINARY_PATH) : nativeExe_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Spawn(argv, NativeEnvironment());
 }
 
 ToolRun ToolEnvironment::RunWindows(const std::vector<std::string>& args) const {
     PrefixCleanup::WindowsAvailableCache() = true;
-    std::vector<std::string> argv = {FindOnPath("wine"), WindowsExe()};
+    std::vector<std::string> argv = {FindOnPath("wine"), windowsExe_.empty() ? WindowsExe() : windowsExe_};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env;
     for (const std::string& entry : BaseEnvironment()) {

@@ -31,6 +31,13 @@ public:
     // Environment entries added to every later run ("NAME=value").
     void AddEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
 
+    // Later runs start these copies of wexal and WEXAL.exe instead of the
+    // built ones (an empty path keeps the built one), for tests of what the
+    // tool does beside its own executable.
+    void UseExecutables(const std::string& native, const std::string& windows);
+    // The environment of Run, for tests that start wexal themselves.
+    std::vector<std::string> NativeEnvironment() const;
+
     // The native wexal, working directory dir(), standard input /dev/null.
     ToolRun Run(const std::vector<std::string>& args) const;
     // WEXAL.exe under wine with the simulator's GobiApi.dll; paths in args
@@ -56,6 +63,8 @@ private:
 
     std::string dir_;
     std::vector<std::string> extraEnvironment_;
+    std::string nativeExe_;
+    std::string windowsExe_;
 };
 
 }  // namespace wexal::e2e

@@ -5,11 +5,13 @@
 //   tbdunscramble <scrambled log> [<plain output>]
 //
 // Without an output name the plain text goes to standard output. The input
-// is never changed.
+// is never changed: an output that is the input under another name is
+// refused, and the output appears under its name only once it is complete.
 #include <cstdio>
 #include <cstring>
 
 #include "common/toolbox/tbd_scramble.h"
+#include "output_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -23,6 +25,21 @@ int Usage() {
     return 2;
 }
 
+bool Unscramble(std::FILE* in, std::FILE* out) {
+    unsigned char buffer[65536];
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        for (size_t i = 0; i < n; ++i) buffer[i] ^= kTbdScrambleKey;
+        if (n > 0 && std::fwrite(buffer, 1, n, out) != n) return false;
+        if (n < sizeof buffer) return !std::ferror(in);
+    }
+}
+
+int Failed() {
+    std::fputs("tbdunscramble: reading or writing failed; the output is incomplete\n", stderr);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,46 +51,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tbdunscramble: cannot open \"%s\" for reading\n", argv[1]);
         return 1;
     }
-    std::FILE* out = stdout;
-    if (argc == 3) {
-        if (std::strcmp(argv[1], argv[2]) == 0) {
-            std::fputs("tbdunscramble: the output must not replace the scrambled log\n", stderr);
-            std::fclose(in);
-            return 2;
-        }
-        out = std::fopen(argv[2], "wb");
-        if (out == nullptr) {
-            std::fprintf(stderr, "tbdunscramble: cannot create \"%s\"\n", argv[2]);
-            std::fclose(in);
-            return 1;
-        }
-    }
+    if (argc == 2) {
 #ifdef _WIN32
-    else {
         // Plain bytes to the console or a pipe, without CR translation.
         _setmode(_fileno(stdout), _O_BINARY);
-    }
 #endif
-    unsigned char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
-        for (size_t i = 0; i < n; ++i) buffer[i] ^= kTbdScrambleKey;
-        if (n > 0 && std::fwrite(buffer, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-        if (n < sizeof buffer) {
-            ok = !std::ferror(in);
-            break;
-        }
+        const bool ok = Unscramble(in, stdout);
+        std::fclose(in);
+        return ok && std::fflush(stdout) == 0 ? 0 : Failed();
     }
-    std::fclose(in);
-    if (std::fflush(out) != 0) ok = false;
-    if (out != stdout && std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        std::fputs("tbdunscramble: reading or writing failed; the output is incomplete\n", stderr);
+    if (tbdunscramble::SameFile(argv[1], argv[2])) {
+        std::fputs("tbdunscramble: the output must not replace the scrambled log\n", stderr);
+        std::fclose(in);
+        return 2;
+    }
+    tbdunscramble::OutputFile out;
+    if (!out.Create(argv[2])) {
+        std::fprintf(stderr, "tbdunscramble: cannot create \"%s\"\n", argv[2]);
+        std::fclose(in);
         return 1;
     }
-    return 0;
+    const bool ok = Unscramble(in, out.stream());
+    std::fclose(in);
+    return ok && out.Commit() ? 0 : Failed();
 }

@@ -10,16 +10,26 @@
 bool GetLogFolder(std::wstring* folder);
 void OpenLogFile(const wchar_t* logFilePath, bool overwrite);
 void CheckLogFile();
-// True when the file is safe to delete afterwards: copied into the archive,
-// or no archive is kept at all.
+// Moves the log into the archive folder (under a distinct name when its own
+// is taken there), or deletes it when no archive is kept. True when the file
+// has left the log folder; a log that could not be moved stays where it is.
 bool ArchiveLogFile(const std::wstring& logFilePath);
 void TrimArchive();
+// Moves the earlier logs of the folder into the archive, deleting at once
+// those the archive's limit would trim anyway.
+void SweepEarlierLogs(const std::wstring& folder);
+std::wstring ArchiveFolderOf(const std::wstring& logFilePath);
 
 // Settings.
 void ReloadSettings();
 void ApplyRegistryOverrides(const std::wstring& keyPath);
 void PollAlterEvent();
 void LogModuleVersion(const void* module);
+
+// Tells the debugger channel why the logger works without part of itself (a
+// refused folder, a taken event name): there is no file to say it in, and it
+// is said even while OutputToDebug is off.
+void ReportToDebugger(const std::wstring& text);
 
 // Writing: the one primitive for log file bytes, scrambling them when asked.
 int WriteLogBytes(const void* bytes, uint32_t count, uint32_t* written);

@@ -1,10 +1,10 @@
-// Where the log lives, its name, the sweep of earlier logs into the archive,
-// the replacement at the size limit, header, footer and stop.
-#include <algorithm>
+// Where the log lives, its name, the folders it trusts, the replacement at
+// the size limit, header, footer and stop. The archive is tbd_archive.cpp.
 #include <vector>
 
 #include "common/toolbox/tbd_dates.h"
 #include "common/toolbox/tbd_internal.h"
+#include "common/toolbox/tbd_log_names.h"
 #include "common/toolbox/tbd_paths.h"
 #include "common/toolbox/tbd_registry_read.h"
 #include "common/toolbox/toolboxdebug.h"
@@ -12,7 +12,11 @@
 using tbd::Bounded;
 using tbd::JoinPath;
 using wexal::platform::FolderResult;
+using wexal::platform::FolderTrust;
 using wexal::platform::LocalTime;
+using wexal::platform::LogFile;
+using wexal::platform::OpenFailure;
+using wexal::platform::OpenMode;
 using wexal::platform::RegistryRoot;
 
 namespace {
@@ -24,12 +28,6 @@ std::wstring FreshStamp() {
     LocalTime now;
     if (!State().platform.clock->LocalNow(&now)) now = LocalTime{};
     return tbd::TimeStamp(now);
-}
-
-std::wstring ArchiveFolderOf(const std::wstring& logFilePath) {
-    const TbdState& state = State();
-    return Bounded(JoinPath(tbd::FolderOf(logFilePath, Separator()), state.szLoggerName, Separator()) +
-                   L" Archived Logs");
 }
 
 void WriteText(const std::wstring& text) { WriteLogText(text.data(), text.size()); }
@@ -56,33 +54,81 @@ void WriteFooter() {
     WriteText(L"\r\n\r\n");
 }
 
-// Cuts the file's name just before the marker, whatever follows it. Only the
-// name is searched: a folder that happens to carry the word must not send the
-// file somewhere else.
-bool CutAtMarker(const std::wstring& path, const wchar_t* marker, std::wstring* cut) {
-    const size_t nameStart = path.size() - tbd::NameOf(path, Separator()).size();
-    const size_t found = path.find(marker, nameStart);
-    if (found == std::wstring::npos) return false;
-    *cut = path.substr(0, found);
-    return true;
+// Names collide only when two files are made within one millisecond; this
+// bounds a folder that refuses every name for another reason.
+constexpr int kMaxCounter = 10000;
+
+// Opens the log under `base` or, while that name belongs to another running
+// logger (or, for a new file, exists at all), under the next free counter
+// name from `firstCounter` on. Records the name and counter actually used.
+std::unique_ptr<LogFile> OpenDistinct(const std::wstring& base, int firstCounter, OpenMode mode) {
+    TbdState& state = State();
+    for (int counter = firstCounter; counter <= kMaxCounter; ++counter) {
+        const std::wstring candidate = tbd::WithCounter(base, counter, Separator());
+        OpenFailure failure = OpenFailure::None;
+        auto file = state.platform.storage->Open(candidate, mode, &failure);
+        if (file) {
+            state.szLogFilePath = candidate;
+            state.szLogBasePath = base;
+            state.iLogNameCounter = counter;
+            return file;
+        }
+        if (failure != OpenFailure::Exists && failure != OpenFailure::InUse) break;
+    }
+    state.szLogFilePath = tbd::WithCounter(base, firstCounter, Separator());
+    return nullptr;
 }
 
-void SweepEarlierLogs(const std::wstring& folder) {
-    TbdState& state = State();
-    wexal::platform::LogStorage& storage = *state.platform.storage;
-    for (const auto& entry : storage.List(folder, state.szLoggerName)) {
-        if (entry.isFolder) continue;
-        std::wstring full = JoinPath(folder, entry.name, Separator());
-        if (entry.name.find(L' ') == std::wstring::npos) {
-            const std::wstring stamped = tbd::WithStamp(full, tbd::TimeStamp(entry.creationLocal), Separator());
-            if (storage.Rename(full, stamped)) full = stamped;
-        }
-        for (const wchar_t* marker : {L"_Saved", L"_BACKUP"}) {
-            std::wstring cut;
-            if (CutAtMarker(full, marker, &cut) && storage.Rename(full, cut)) full = cut;
-        }
-        if (ArchiveLogFile(full)) storage.Delete(full);
+const wchar_t* Distrust(FolderTrust trust) {
+    switch (trust) {
+    case FolderTrust::Link:
+        return L"it is a symbolic link";
+    case FolderTrust::NotAFolder:
+        return L"it is not a folder";
+    case FolderTrust::ForeignOwner:
+        return L"another user owns it";
+    case FolderTrust::WritableByOthers:
+        return L"other users can write to it";
+    case FolderTrust::Trusted:
+    case FolderTrust::Missing:
+        break;
     }
+    return nullptr;
+}
+
+// The folders the log would write in: from the known folder down to the log
+// file's folder, and the archive beside the file. A folder still missing is
+// made later by the log itself.
+std::vector<std::wstring> FoldersOfTheLog(const std::wstring& logFilePath) {
+    const TbdState& state = State();
+    const wchar_t separator = Separator();
+    const std::wstring folder = tbd::FolderOf(logFilePath, separator);
+    std::vector<std::wstring> folders;
+    const std::wstring& root = state.szLogRoot;
+    if (!root.empty() && folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+        folder[root.size()] == separator) {
+        for (size_t next = folder.find(separator, root.size() + 1); next != std::wstring::npos;
+             next = folder.find(separator, next + 1)) {
+            folders.push_back(folder.substr(0, next));
+        }
+    }
+    folders.push_back(folder.empty() ? std::wstring(L".") : folder);
+    folders.push_back(ArchiveFolderOf(logFilePath));
+    return folders;
+}
+
+// The log holds the modem's IMEI, serial numbers and ICCID: it is kept only
+// in folders no other user can reach into. False, after telling the
+// debugger channel which folder and why, when one of them is refused.
+bool FoldersTrusted(const std::wstring& logFilePath) {
+    for (const std::wstring& folder : FoldersOfTheLog(logFilePath)) {
+        const wchar_t* reason = Distrust(State().platform.storage->CheckFolder(folder));
+        if (reason == nullptr) continue;
+        ReportToDebugger(wexal::text::Format(L"TBD : The log folder \"%s\" is not used, %s; no log file is written",
+                                             folder, reason));
+        return false;
+    }
+    return true;
 }
 
 void ReadScrambleSwitch() {
@@ -103,7 +149,8 @@ bool GetLogFolder(std::wstring* folder) {
     if (!folders.CommonAppData(&base) || base.empty()) {
         if (!folders.UserAppData(&base) || base.empty()) return false;
     }
-    const std::wstring velmaro = JoinPath(Bounded(base), L"Velmaro", Separator());
+    state.szLogRoot = Bounded(base);
+    const std::wstring velmaro = JoinPath(state.szLogRoot, L"Velmaro", Separator());
     state.platform.storage->CreateFolder(velmaro);
     const std::wstring logs = JoinPath(velmaro, L"Logs", Separator());
     if (state.platform.storage->CreateFolder(logs) == FolderResult::Failed) return false;
@@ -131,13 +178,14 @@ void OpenLogFile(const wchar_t* logFilePath, bool overwrite) {
         platform.modules->ModulePath(nullptr, &executable);
         path = JoinPath(tbd::FolderOf(executable, Separator()), path, Separator());
     }
+    if (!FoldersTrusted(path)) return;
     state.szLogFilePath = path;
     state.bLogFileEverOpened = true;
 
     SweepEarlierLogs(tbd::FolderOf(path, Separator()));
     TrimArchive();
 
-    auto file = platform.storage->Open(path, overwrite);
+    auto file = OpenDistinct(path, 1, overwrite ? OpenMode::Truncate : OpenMode::Append);
     ReadScrambleSwitch();
     if (!file) {
         state.btbdInitialized = false;
@@ -162,46 +210,28 @@ void CheckLogFile() {
     if (size < 0 || size < state.iMaxLogSize.load()) return;
 
     const std::wstring full = state.szLogFilePath;
-    const bool archived = ArchiveLogFile(full);
+    // Closed first: the file is moved whole, and its lock goes with the handle.
     state.hOutputFile.reset();
-    // A full log whose copy failed stays where it is rather than being lost.
-    if (archived) state.platform.storage->Delete(full);
+    // A full log that cannot be moved stays where it is rather than being lost.
+    ArchiveLogFile(full);
 
     const wchar_t separator = Separator();
-    state.szLogFilePath = Bounded(JoinPath(tbd::FolderOf(full, separator), state.szLoggerName, separator) + L" " +
-                                  FreshStamp() + tbd::ExtensionOf(full, separator));
-    state.hOutputFile = state.platform.storage->Open(state.szLogFilePath, true);
+    const std::wstring next = Bounded(JoinPath(tbd::FolderOf(full, separator), state.szLoggerName, separator) + L" " +
+                                      FreshStamp() + tbd::ExtensionOf(full, separator));
+    // Never onto an existing file, and within one millisecond the counter
+    // goes on from the full file's: the names keep the order of the lines.
+    const int firstCounter = next == state.szLogBasePath ? state.iLogNameCounter + 1 : 1;
+    state.hOutputFile = OpenDistinct(next, firstCounter, OpenMode::CreateNew);
     sizeLock.unlock();
     TrimArchive();
 }
 
-bool ArchiveLogFile(const std::wstring& logFilePath) {
+void ReportToDebugger(const std::wstring& text) {
     TbdState& state = State();
-    wexal::platform::LogStorage& storage = *state.platform.storage;
-    const std::wstring archive = ArchiveFolderOf(logFilePath);
-    if (state.iArchivedLogs.load() == 0) {
-        storage.RemoveFolder(archive);
-        return true;
-    }
-    storage.CreateFolder(archive);
-    return storage.Copy(logFilePath, JoinPath(archive, tbd::NameOf(logFilePath, Separator()), Separator()));
-}
-
-void TrimArchive() {
-    TbdState& state = State();
-    wexal::platform::LogStorage& storage = *state.platform.storage;
-    const std::wstring archive = ArchiveFolderOf(state.szLogFilePath);
-    std::vector<wexal::platform::LogFolderEntry> entries = storage.List(archive, L"");
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const auto& entry) { return entry.name.empty() || entry.name[0] == L'.'; }),
-                  entries.end());
-    const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
-    if (entries.size() <= keep) return;
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.creationOrder > b.creationOrder; });
-    // One pass from the oldest: an entry that cannot be deleted is not retried forever.
-    for (size_t index = entries.size(); index > keep; --index) {
-        storage.Delete(JoinPath(archive, entries[index - 1].name, Separator()));
+    if (state.bOutputToDebug) {
+        TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"%s", text);
+    } else {
+        state.platform.debug->Write(text + L"\r\n");
     }
 }
 

@@ -52,9 +52,19 @@ const wchar_t* const kClassNames[kTbdClassCount] = {nullptr,           L"TBDCT_A
 }  // namespace
 
 void PollAlterEvent() {
+    // The reload traces its own line, and that trace polls again: without
+    // this guard each signal arriving meanwhile would nest one more reload.
+    thread_local bool reloading = false;
+    if (reloading) return;
     TbdState& state = State();
     wexal::platform::NamedEvent* event = state.hAlterEvent.get();
-    if (event != nullptr && event->TryTake()) ReloadSettings();
+    if (event == nullptr || !event->TryTake()) return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(reloading);
+    ReloadSettings();
 }
 
 void ReloadSettings() {
@@ -158,6 +168,27 @@ void LogModuleVersion(const void* module) {
 
 namespace {
 
+// Another user may have made the event's name first, to silence this run or
+// to flood it with reloads. Such a name is refused and the next tick's name
+// tried; with every one taken the logger runs without the event. False only
+// when the event cannot be made at all.
+bool CreateAlterEvent(uint64_t ticks) {
+    constexpr int kAttempts = 16;
+    TbdState& state = State();
+    const std::wstring logger = Upper(state.szLoggerName);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::wstring name =
+            Bounded(wexal::text::Format(L"ToolBoxDebug_AlterEvent_%llu_", ticks + attempt) + logger);
+        wexal::platform::EventFailure failure = wexal::platform::EventFailure::None;
+        state.hAlterEvent = state.platform.events->Create(name, &failure);
+        if (state.hAlterEvent) return true;
+        if (failure != wexal::platform::EventFailure::NameTaken) return false;
+    }
+    ReportToDebugger(L"TBD : Every alter event name tried belongs to another process; the settings are not re-read "
+                     L"during this run");
+    return true;
+}
+
 // Sets up the state, the alter event and the log file; leaves the logger off
 // when any of them fails.
 void SetUpLogger(const std::wstring& logFilePath, const wchar_t* loggerName, bool overwrite,
@@ -177,12 +208,9 @@ void SetUpLogger(const std::wstring& logFilePath, const wchar_t* loggerName, boo
 
     state.szGeneralKey = L"Software\\ToolBoxDebug";
     state.szLoggerKey = Bounded(state.szGeneralKey + L"\\" + state.szLoggerName);
-    const std::wstring eventName =
-        Bounded(wexal::text::Format(L"ToolBoxDebug_AlterEvent_%llu_", clock.TickCount64()) + Upper(state.szLoggerName));
 
     TbdAssert(!state.hAlterEvent, "0 == hAlterEvent", __LINE__);
-    state.hAlterEvent = state.platform.events->Create(eventName);
-    if (!state.hAlterEvent) {
+    if (!CreateAlterEvent(clock.TickCount64())) {
         state.btbdInitialized = false;
         return;
     }

@@ -17,6 +17,9 @@ void TbdState::Reset() {
     iArchivedLogs = kTbdDefaultArchivedLogs;
     hOutputFile.reset();
     szLogFilePath.clear();
+    szLogRoot.clear();
+    szLogBasePath.clear();
+    iLogNameCounter = 1;
     bLogFileEverOpened = false;
     iScramble = 0;
     hAlterEvent.reset();

@@ -34,6 +34,12 @@ struct TbdState {
     std::atomic<int32_t> iArchivedLogs{kTbdDefaultArchivedLogs};
     std::unique_ptr<wexal::platform::LogFile> hOutputFile;
     std::wstring szLogFilePath;
+    // The log file path without its counter suffix, and that counter (1: none).
+    std::wstring szLogBasePath;
+    int iLogNameCounter = 1;
+    // The known folder the log's own folders hang from ("Velmaro", "Logs");
+    // empty when the log folder came from elsewhere.
+    std::wstring szLogRoot;
     // Set with the first log file path: a reload on another thread reads it
     // while the print lock may be replacing the path itself.
     std::atomic<bool> bLogFileEverOpened{false};

@@ -111,6 +111,51 @@ bool Passes(const TbdState& state, int32_t traceClass, int32_t level) {
 // false when there is none. *length receives its length.
 bool TimestampInto(TbdState& state, wchar_t* buffer, size_t* length);
 
+bool SameSecond(const wexal::platform::LocalTime& a, const wexal::platform::LocalTime& b) {
+    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day &&
+           a.month == b.month && a.year == b.year;
+}
+
+// "%s %02u:%02u:%02u." of date, hour, minute and second into out (room for
+// 32 characters); false when the date has no short form. The fields of a
+// local time never need more than 5 digits each.
+bool BuildSecondText(const wexal::platform::LocalTime& now, wchar_t* out, size_t* length) {
+    wchar_t date[10];
+    if (!tbd::ShortDate(now, date, 10)) return false;
+    wchar_t* const start = out;
+    for (const wchar_t* d = date; *d; ++d) *out++ = *d;
+    *out++ = L' ';
+    out = PutDecimal(out, static_cast<uint32_t>(now.hour) % 100000, 2);
+    *out++ = L':';
+    out = PutDecimal(out, static_cast<uint32_t>(now.minute) % 100000, 2);
+    *out++ = L':';
+    out = PutDecimal(out, static_cast<uint32_t>(now.second) % 100000, 2);
+    *out++ = L'.';
+    *length = static_cast<size_t>(out - start);
+    return true;
+}
+
+// The timestamp's text up to the milliseconds changes once a second, while
+// lines come by the thousand: each thread keeps the last one it built.
+bool SecondTextInto(const wexal::platform::LocalTime& now, wchar_t* out, size_t* length) {
+    struct SecondText {
+        wexal::platform::LocalTime time;
+        wchar_t text[32];
+        size_t length = 0;
+    };
+    thread_local SecondText cached;
+    if (cached.length == 0 || !SameSecond(cached.time, now)) {
+        if (!BuildSecondText(now, cached.text, &cached.length)) {
+            cached.length = 0;
+            return false;
+        }
+        cached.time = now;
+    }
+    std::memcpy(out, cached.text, cached.length * sizeof(wchar_t));
+    *length = cached.length;
+    return true;
+}
+
 void WriteLine(TbdState& state, int32_t level, const wchar_t* format, const wexal::text::FormatArg* args,
                size_t count) {
     const std::wstring_view prefix = TbdLevelPrefix(level);
@@ -145,20 +190,10 @@ void WriteLine(TbdState& state, int32_t level, const wchar_t* format, const wexa
 bool TimestampInto(TbdState& state, wchar_t* buffer, size_t* timestampLength) {
     wexal::platform::Clock& clock = *state.platform.clock;
     wexal::platform::LocalTime now;
-    wchar_t date[10];
-    if (!clock.LocalNow(&now) || !tbd::ShortDate(now, date, 10)) return false;
-    // "%s %02u:%02u:%02u.%03u" of date, hour, minute, second, millisecond;
-    // the fields of a local time never need more than 5 digits each.
-    wchar_t* out = buffer;
-    for (const wchar_t* d = date; *d; ++d) *out++ = *d;
-    *out++ = L' ';
-    out = PutDecimal(out, static_cast<uint32_t>(now.hour) % 100000, 2);
-    *out++ = L':';
-    out = PutDecimal(out, static_cast<uint32_t>(now.minute) % 100000, 2);
-    *out++ = L':';
-    out = PutDecimal(out, static_cast<uint32_t>(now.second) % 100000, 2);
-    *out++ = L'.';
-    out = PutDecimal(out, static_cast<uint32_t>(now.millisecond) % 100000, 3);
+    size_t secondLength = 0;
+    if (!clock.LocalNow(&now) || !SecondTextInto(now, buffer, &secondLength)) return false;
+    // "%03u" of the millisecond.
+    wchar_t* out = PutDecimal(buffer + secondLength, static_cast<uint32_t>(now.millisecond) % 100000, 3);
     *out = 0;
     const size_t length = static_cast<size_t>(out - buffer);
     *timestampLength = length;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <semaphore.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 
 #include "common/version.h"
 #include "platform/log_ports.h"
@@ -27,32 +29,111 @@ std::string Environment(const char* name, bool* present) {
     return value.value_or(std::string());
 }
 
-// mkdir -p; true when the folder exists afterwards.
+// mkdir -p; true when the folder exists afterwards. Folders it has to make
+// are the user's own (0700), as the XDG base directories ask.
 bool MakeFolders(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0755);
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
     }
-    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
     struct stat info {};
     return errno == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Where glibc keeps a named semaphore: /dev/shm/sem.<name without its slash>.
+std::string SemaphoreFile(const std::string& name) { return "/dev/shm/sem." + name.substr(1); }
+
+// The semaphore files this process holds, for a signal handler to remove.
+// Fixed storage: a handler may neither allocate nor lock.
+constexpr int kHeldSlots = 8;
+constexpr size_t kHeldPathRoom = 512;
+char g_heldFiles[kHeldSlots][kHeldPathRoom];
+volatile sig_atomic_t g_heldInUse[kHeldSlots];
+struct sigaction g_previousActions[NSIG];
+constexpr int kRemovalSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveNamesAndPassOn(int signal) {
+    RemoveHeldEventNames();
+    // The signal's own earlier action: the default ends the process as the
+    // signal would have.
+    ::sigaction(signal, &g_previousActions[signal], nullptr);
+    ::raise(signal);
+}
+
+void InstallRemovalHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signal : kRemovalSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0) continue;
+        // A signal the caller ignores (nohup) or already handles keeps its
+        // way; such a handler removes the names itself (see the header).
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
+        g_previousActions[signal] = current;
+        struct sigaction removal {};
+        removal.sa_handler = RemoveNamesAndPassOn;
+        sigemptyset(&removal.sa_mask);
+        removal.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &removal, nullptr);
+    }
+}
+
+int HoldName(const std::string& file) {
+    if (file.size() >= kHeldPathRoom) return -1;
+    for (int slot = 0; slot < kHeldSlots; ++slot) {
+        if (g_heldInUse[slot]) continue;
+        std::memcpy(g_heldFiles[slot], file.c_str(), file.size() + 1);
+        g_heldInUse[slot] = 1;
+        return slot;
+    }
+    return -1;
+}
+
+// The name is this user's leftover: a run that crashed or was killed.
+bool LeftByThisUser(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    ::close(fd);
+    return ours;
+}
+
 class PosixNamedEvent : public NamedEvent {
 public:
-    PosixNamedEvent(sem_t* semaphore, std::string name) : semaphore_(semaphore), name_(std::move(name)) {}
+    PosixNamedEvent(sem_t* semaphore, std::string name)
+        : semaphore_(semaphore), name_(std::move(name)), slot_(HoldName(SemaphoreFile(name_))) {}
     ~PosixNamedEvent() override {
+        if (slot_ >= 0) g_heldInUse[slot_] = 0;
         ::sem_close(semaphore_);
         ::sem_unlink(name_.c_str());
     }
-    // Lock-free in user space while nothing was posted: cheap enough for every trace call.
-    bool TryTake() override { return ::sem_trywait(semaphore_) == 0; }
+    // Lock-free in user space while nothing was posted: cheap enough for
+    // every trace call. Every pending post is taken, so a burst of posts
+    // costs one reload; the drain is bounded so that a process posting
+    // without pause cannot hold the caller here.
+    bool TryTake() override {
+        if (::sem_trywait(semaphore_) != 0) return false;
+        for (int drained = 0; drained < kMaxDrain && ::sem_trywait(semaphore_) == 0; ++drained) {
+        }
+        return true;
+    }
 
 private:
+    static constexpr int kMaxDrain = 1 << 20;
     sem_t* semaphore_;
     std::string name_;
+    int slot_;
 };
 
 }  // namespace
+
+void RemoveHeldEventNames() noexcept {
+    for (int slot = 0; slot < kHeldSlots; ++slot) {
+        if (g_heldInUse[slot]) ::unlink(g_heldFiles[slot]);
+    }
+}
 
 bool SystemKnownFolders::HasKnownFolders() { return true; }
 
@@ -61,7 +142,7 @@ bool SystemKnownFolders::CommonAppData(std::wstring* folder) {
     const std::string configured = Environment("WEXAL_COMMON_APPDATA", &present);
     if (present) {
         if (configured.empty()) return false;
-        *folder = FromNativeBytes(configured);
+        *folder = FromNativeName(configured);
         return true;
     }
     if (::access("/var/log", W_OK) != 0) return false;
@@ -79,22 +160,33 @@ bool SystemKnownFolders::UserAppData(std::wstring* folder) {
     }
     // A fresh account may not have the state folder yet.
     if (!MakeFolders(base)) return false;
-    *folder = FromNativeBytes(base);
+    *folder = FromNativeName(base);
     return true;
 }
 
-std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name) {
+std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name, EventFailure* failure) {
+    *failure = EventFailure::None;
     std::string native = "/" + ToNativePath(name);
     for (size_t i = 1; i < native.size(); ++i) {
         if (native[i] == '/') native[i] = '_';
     }
+    // Handlers first: a signal between the creation and them would leave the name behind.
+    InstallRemovalHandlers();
+    // Owner-only, and only where the name is free: an event someone else made
+    // under this name would let them silence or flood this run.
     sem_t* semaphore = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0600, 0);
     if (semaphore == SEM_FAILED && errno == EEXIST) {
-        // Left behind by a run that crashed: the name is ours now.
+        if (!LeftByThisUser(SemaphoreFile(native))) {
+            *failure = EventFailure::NameTaken;
+            return nullptr;
+        }
         ::sem_unlink(native.c_str());
         semaphore = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0600, 0);
     }
-    if (semaphore == SEM_FAILED) return nullptr;
+    if (semaphore == SEM_FAILED) {
+        *failure = errno == EEXIST ? EventFailure::NameTaken : EventFailure::Failed;
+        return nullptr;
+    }
     return std::make_unique<PosixNamedEvent>(semaphore, native);
 }
 
@@ -161,13 +253,13 @@ bool SystemModules::ModulePath(const void* module, std::wstring* path) {
         if (::dlinfo(const_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || !map->l_name) {
             return false;
         }
-        *path = FromNativeBytes(map->l_name);
+        *path = FromNativeName(map->l_name);
         return true;
     }
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return false;
-    *path = FromNativeBytes(std::string(buffer, static_cast<size_t>(n)));
+    *path = FromNativeName(std::string(buffer, static_cast<size_t>(n)));
     return true;
 }
 

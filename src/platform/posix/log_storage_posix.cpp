@@ -1,20 +1,31 @@
-// The log's files and folders on Linux. Renames never replace a file, as the
-// log's sweep expects of them; creation times come from statx, falling back
-// to the modification time where the file system keeps no birth time.
+// The log's files and folders on Linux.
+//
+// Nothing is done through a symbolic link: files are opened with O_NOFOLLOW,
+// moves and deletions act on a name itself, and a folder is trusted only
+// when it is a real folder that no other user (root aside) owns or can
+// write. A running logger holds an exclusive flock on its open log file; the
+// sweep of another run sees that lock and leaves the file alone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
 
 #include "platform/log_ports.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
 namespace {
+
+constexpr mode_t kFileMode = 0640;
+constexpr mode_t kFolderMode = 0750;
 
 bool WriteAll(int fd, const char* bytes, size_t count) {
     while (count > 0) {
@@ -32,6 +43,7 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
 class PosixLogFile : public LogFile {
 public:
     explicit PosixLogFile(int fd) : fd_(fd), size_(EndOffset()) {}
+    // Closing the file also releases its lock.
     ~PosixLogFile() override { ::close(fd_); }
     // Opened for appending: every write lands at the end, also when another
     // process has written meanwhile.
@@ -54,75 +66,92 @@ private:
     int64_t size_;
 };
 
-bool CreationTime(const std::string& path, timespec* created, bool* isFolder) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE, &info) != 0) {
-        return false;
-    }
-    const statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-    created->tv_sec = stamp.tv_sec;
-    created->tv_nsec = stamp.tv_nsec;
-    *isFolder = S_ISDIR(info.stx_mode);
-    return true;
+// Another open of the file holds a flock on it (flock locks belong to one
+// open, so this process's own log counts as well).
+bool LockedByAnotherOpen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
 }
 
-}  // namespace
-
-wchar_t SystemLogStorage::Separator() const { return L'/'; }
-
-bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return !path.empty() && path[0] == L'/'; }
-
-FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
-    if (::mkdir(ToNativePath(path).c_str(), 0755) == 0) return FolderResult::Created;
-    return errno == EEXIST ? FolderResult::AlreadyExists : FolderResult::Failed;
-}
-
-bool SystemLogStorage::RemoveFolder(const std::wstring& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
-
-std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
-    std::vector<LogFolderEntry> entries;
-    const std::string native = folder.empty() ? std::string(".") : ToNativePath(folder);
-    DIR* directory = ::opendir(native.c_str());
-    if (directory == nullptr) return entries;
-    while (dirent* item = ::readdir(directory)) {
-        const std::string name = item->d_name;
-        if (name == "." || name == "..") continue;
-        LogFolderEntry entry;
-        entry.name = FromNativeBytes(name);
-        if (entry.name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
-        timespec created{};
-        if (!CreationTime(native + "/" + name, &created, &entry.isFolder)) continue;
-        entry.creationOrder = static_cast<int64_t>(created.tv_sec) * 1000000000LL + created.tv_nsec;
-        tm local{};
-        const time_t seconds = created.tv_sec;
-        if (::localtime_r(&seconds, &local) != nullptr) {
-            entry.creationLocal = LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,   local.tm_hour,
-                                            local.tm_min,         local.tm_sec,     static_cast<int>(created.tv_nsec / 1000000)};
+// The inodes that carry an exclusive flock right now, from one read of
+// /proc/locks instead of an open per file: a sweep may look at thousands of
+// earlier logs. Only the inode is compared, since /proc/locks and statx may
+// name a device differently; a stranger's lock on the same inode number
+// elsewhere merely spares a log until the next run.
+class HeldLocks {
+public:
+    HeldLocks() {
+        std::FILE* locks = std::fopen("/proc/locks", "re");
+        if (locks == nullptr) return;
+        known_ = true;
+        char line[256];
+        while (std::fgets(line, sizeof line, locks) != nullptr) {
+            // "1: FLOCK  ADVISORY  WRITE 4321 fd:01:1234567 0 EOF"; waiters read "1: -> FLOCK ...".
+            char kind[16] = {};
+            char access[16] = {};
+            unsigned major = 0;
+            unsigned minor = 0;
+            unsigned long long inode = 0;
+            if (std::sscanf(line, "%*d: %15s %*s %15s %*d %x:%x:%llu", kind, access, &major, &minor, &inode) != 5) {
+                continue;
+            }
+            if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0) inodes_.insert(inode);
         }
-        entries.push_back(entry);
+        std::fclose(locks);
     }
-    ::closedir(directory);
-    return entries;
+    bool InUse(const std::string& path, unsigned long long inode) const {
+        if (!known_) return LockedByAnotherOpen(path);
+        return inodes_.count(inode) != 0 && LockedByAnotherOpen(path);
+    }
+
+private:
+    bool known_ = false;
+    std::unordered_set<unsigned long long> inodes_;
+};
+
+LocalTime ToLocal(const statx_timestamp& stamp) {
+    tm local{};
+    const time_t seconds = static_cast<time_t>(stamp.tv_sec);
+    if (::localtime_r(&seconds, &local) == nullptr) return LocalTime{};
+    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min,         local.tm_sec,     static_cast<int>(stamp.tv_nsec / 1000000)};
 }
 
-bool SystemLogStorage::Rename(const std::wstring& from, const std::wstring& to) {
-    const std::string source = ToNativePath(from);
-    const std::string target = ToNativePath(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without RENAME_NOREPLACE: a hard link fails just as well on an existing target.
-    if (::link(source.c_str(), target.c_str()) != 0) return false;
-    ::unlink(source.c_str());
+// Fills the entry from the file itself (not what a link points to).
+bool Describe(const std::string& path, const HeldLocks& locks, LogFolderEntry* entry) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE | STATX_INO,
+                &info) != 0) {
+        return false;
+    }
+    entry->isFolder = S_ISDIR(info.stx_mode);
+    entry->isLink = S_ISLNK(info.stx_mode);
+    // A move keeps the modification time, and a copy can set it again; the
+    // birth time survives only a rename.
+    entry->creationOrder = static_cast<int64_t>(info.stx_mtime.tv_sec) * 1000000000LL + info.stx_mtime.tv_nsec;
+    entry->creationLocal = ToLocal((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
+    entry->inUse = S_ISREG(info.stx_mode) && locks.InUse(path, info.stx_ino);
     return true;
 }
 
-bool SystemLogStorage::Copy(const std::wstring& from, const std::wstring& to) {
-    const int in = ::open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const int out = ::open(ToNativePath(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
+// Copies a regular file to a new name with its access and modification
+// times, then removes the original; the target is never replaced.
+MoveResult CopyKeepingTimes(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return MoveResult::Failed;
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(in);
-        return false;
+        return MoveResult::Failed;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (out < 0) {
+        const bool exists = errno == EEXIST;
+        ::close(in);
+        return exists ? MoveResult::TargetExists : MoveResult::Failed;
     }
     bool ok = true;
     char buffer[65536];
@@ -138,18 +167,116 @@ bool SystemLogStorage::Copy(const std::wstring& from, const std::wstring& to) {
             break;
         }
     }
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    if (ok && ::futimens(out, times) != 0) ok = false;
     ::close(in);
     // A full disk can show only at close.
     if (::close(out) != 0) ok = false;
-    return ok;
+    if (!ok) {
+        ::unlink(to.c_str());
+        return MoveResult::Failed;
+    }
+    ::unlink(from.c_str());
+    return MoveResult::Moved;
+}
+
+}  // namespace
+
+wchar_t SystemLogStorage::Separator() const { return L'/'; }
+
+bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return !path.empty() && path[0] == L'/'; }
+
+bool SystemLogStorage::NamesIgnoreCase() const { return false; }
+
+FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
+    if (::mkdir(ToNativePath(path).c_str(), kFolderMode) == 0) return FolderResult::Created;
+    return errno == EEXIST ? FolderResult::AlreadyExists : FolderResult::Failed;
+}
+
+FolderTrust SystemLogStorage::CheckFolder(const std::wstring& path) {
+    struct stat info {};
+    if (::lstat(ToNativePath(path).c_str(), &info) != 0) return FolderTrust::Missing;
+    if (S_ISLNK(info.st_mode)) return FolderTrust::Link;
+    if (!S_ISDIR(info.st_mode)) return FolderTrust::NotAFolder;
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) return FolderTrust::ForeignOwner;
+    // Group or world write would let others plant links or remove logs,
+    // sticky bit or not.
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return FolderTrust::WritableByOthers;
+    return FolderTrust::Trusted;
+}
+
+bool SystemLogStorage::RemoveFolder(const std::wstring& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
+
+std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
+    std::vector<LogFolderEntry> entries;
+    const std::string native = folder.empty() ? std::string(".") : ToNativePath(folder);
+    DIR* directory = ::opendir(native.c_str());
+    if (directory == nullptr) return entries;
+    const HeldLocks locks;
+    while (dirent* item = ::readdir(directory)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        LogFolderEntry entry;
+        entry.name = FromNativeName(name);
+        if (entry.name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
+        if (!Describe(native + "/" + name, locks, &entry)) continue;
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(directory);
+    return entries;
+}
+
+MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& to) {
+    const std::string source = ToNativePath(from);
+    const std::string target = ToNativePath(to);
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return MoveResult::Failed;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) return MoveResult::TargetExists;
+    if (errno == EXDEV) return CopyKeepingTimes(source, target);
+    if (errno != EINVAL && errno != ENOSYS) return MoveResult::Failed;
+    // File systems without RENAME_NOREPLACE: a hard link fails just as well
+    // on an existing target.
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) return MoveResult::TargetExists;
+    return CopyKeepingTimes(source, target);
 }
 
 bool SystemLogStorage::Delete(const std::wstring& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
 
-std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, bool truncate) {
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    const int fd = ::open(ToNativePath(path).c_str(), flags, 0644);
-    if (fd < 0) return nullptr;
+std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) {
+    *failure = OpenFailure::None;
+    const int flags =
+        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (mode == OpenMode::CreateNew ? O_EXCL : 0);
+    const int fd = ::open(ToNativePath(path).c_str(), flags, kFileMode);
+    if (fd < 0) {
+        *failure = errno == EEXIST ? OpenFailure::Exists : OpenFailure::Failed;
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *failure = OpenFailure::Failed;
+        return nullptr;
+    }
+    // The lock comes before any truncation: a running logger's file is left
+    // exactly as it is.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool inUse = errno == EWOULDBLOCK;
+        ::close(fd);
+        *failure = inUse ? OpenFailure::InUse : OpenFailure::Failed;
+        return nullptr;
+    }
+    if (mode == OpenMode::Truncate && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        *failure = OpenFailure::Failed;
+        return nullptr;
+    }
     return std::make_unique<PosixLogFile>(fd);
 }
 

@@ -46,11 +46,27 @@ bool SystemKnownFolders::CommonAppData(std::wstring* folder) { return KnownFolde
 
 bool SystemKnownFolders::UserAppData(std::wstring* folder) { return KnownFolder(CSIDL_APPDATA, folder); }
 
-std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name) {
+std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name, EventFailure* failure) {
+    *failure = EventFailure::None;
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
-    if (event == nullptr) return nullptr;
+    const DWORD error = GetLastError();
+    if (event != nullptr && error == ERROR_ALREADY_EXISTS) {
+        // A live event of that name belongs to another process: its owner
+        // could silence or flood this run. Names vanish with their last
+        // handle, so nothing of a crashed run of ours is left to reuse.
+        CloseHandle(event);
+        *failure = EventFailure::NameTaken;
+        return nullptr;
+    }
+    if (event == nullptr) {
+        *failure = error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE ? EventFailure::NameTaken
+                                                                                 : EventFailure::Failed;
+        return nullptr;
+    }
     return std::make_unique<Win32NamedEvent>(event);
 }
+
+void RemoveHeldEventNames() noexcept {}
 
 void SystemDebugChannel::Write(std::wstring_view line) {
     const std::wstring text(line);

@@ -1,5 +1,7 @@
 // The log file's name, the sweep of earlier logs, the archive and its trim,
 // the replacement at the size limit, header and footer.
+#include <algorithm>
+#include <cwctype>
 #include <set>
 
 #include "logger_test_support.h"
@@ -63,7 +65,7 @@ TEST_F(LogFileTest, SweepRenamesArchivesAndRemovesEarlierLogs) {
     };
     const Case cases[] = {
         {L"WEXAL.txt", L"WEXAL 2024-01-02_03.04.05.006.txt"},
-        {L"WEXAL", L"WEXAL 2024-01-02_03.04.05.006"},
+        {L"WEXAL_BACKUP.txt", L"WEXAL"},
         {L"WEXAL 2024-05-01_10.00.00.000.txt_BACKUP", L"WEXAL 2024-05-01_10.00.00.000.txt"},
         {L"WEXAL 2024-05-02_10.00.00.000_Saved.txt", L"WEXAL 2024-05-02_10.00.00.000"},
         {L"WEXAL 2024-05-03_10.00.00.000.txt", L"WEXAL 2024-05-03_10.00.00.000.txt"},
@@ -72,7 +74,10 @@ TEST_F(LogFileTest, SweepRenamesArchivesAndRemovesEarlierLogs) {
         WriteBytes(Path(LogFolder(), c.before), "earlier run");
         storage->created[c.before] = {1, LocalTime{2024, 1, 2, 3, 4, 5, 6}};
     }
-    WriteBytes(Path(LogFolder(), L"Other.txt"), "not ours");
+    // Not logs of this logger: whatever sits beside the executable or the logs.
+    const std::vector<std::wstring> others = {L"Other.txt", L"WEXAL",     L"WEXAL Readme.txt", L"WEXAL.cfg",
+                                              L"WEXAL.exe", L"WEXAL.txt.bak"};
+    for (const auto& name : others) WriteBytes(Path(LogFolder(), name), "not a log");
     ASSERT_EQ(StartTool(), 1);
 
     std::vector<std::wstring> archived;
@@ -80,8 +85,12 @@ TEST_F(LogFileTest, SweepRenamesArchivesAndRemovesEarlierLogs) {
     std::sort(archived.begin(), archived.end());
     EXPECT_EQ(Names(ArchiveFolder()), archived);
     for (const auto& name : archived) EXPECT_EQ(ReadBytes(Path(ArchiveFolder(), name)), "earlier run");
-    const std::vector<std::wstring> left = {L"Other.txt", L"WEXAL 2025-07-04_09.05.03.007.txt", L"WEXAL Archived Logs"};
+    std::vector<std::wstring> left = others;
+    left.push_back(L"WEXAL 2025-07-04_09.05.03.007.txt");
+    left.push_back(L"WEXAL Archived Logs");
+    std::sort(left.begin(), left.end());
     EXPECT_EQ(Names(LogFolder()), left);
+    for (const auto& name : others) EXPECT_EQ(ReadBytes(Path(LogFolder(), name)), "not a log");
 }
 
 TEST_F(LogFileTest, ArchiveKeepsTheNewestByCreationTime) {
@@ -99,6 +108,40 @@ TEST_F(LogFileTest, ArchiveKeepsTheNewestByCreationTime) {
     EXPECT_EQ(std::set<std::wstring>(names.begin(), names.end()), newest);
 }
 
+TEST_F(LogFileTest, SweepKeepsTheNewestLogsAndMovesNoneTheTrimWouldDelete) {
+    // Thirty earlier logs of 1 to 30 June, and an archive of five from May.
+    std::filesystem::create_directories(std::filesystem::path(ArchiveFolder()));
+    for (int day = 1; day <= 5; ++day) {
+        const std::wstring name = L"WEXAL 2025-05-0" + std::to_wstring(day) + L"_10.00.00.000.txt";
+        WriteBytes(Path(ArchiveFolder(), name), "may");
+        storage->created[name] = {100 + day, LocalTime{2025, 5, day, 10, 0, 0, 0}};
+    }
+    std::vector<std::wstring> newest;
+    for (int day = 1; day <= 30; ++day) {
+        wchar_t name[64];
+        std::swprintf(name, 64, L"WEXAL 2025-06-%02d_10.00.00.000.txt", day);
+        WriteBytes(Path(LogFolder(), name), "june");
+        storage->created[name] = {1000 + day, LocalTime{2025, 6, day, 10, 0, 0, 0}};
+        if (day >= 11) newest.push_back(name);
+    }
+    ASSERT_EQ(StartTool(), 1);
+    EXPECT_EQ(Names(ArchiveFolder()), newest);
+    EXPECT_EQ(storage->moves.load(), 20) << "logs the trim deletes at once are not moved first";
+    const std::vector<std::wstring> left = {L"WEXAL 2025-07-04_09.05.03.007.txt", L"WEXAL Archived Logs"};
+    EXPECT_EQ(Names(LogFolder()), left);
+}
+
+TEST_F(LogFileTest, AnArchivedNameThatIsTakenGetsACounter) {
+    std::filesystem::create_directories(std::filesystem::path(ArchiveFolder()));
+    WriteBytes(Path(ArchiveFolder(), L"WEXAL 2025-06-01_10.00.00.000.txt"), "archived before");
+    WriteBytes(Path(ArchiveFolder(), L"WEXAL 2025-06-01_10.00.00.000_2.txt"), "archived before too");
+    WriteBytes(Path(LogFolder(), L"WEXAL 2025-06-01_10.00.00.000.txt"), "left in the log folder");
+    ASSERT_EQ(StartTool(), 1);
+    EXPECT_EQ(ReadBytes(Path(ArchiveFolder(), L"WEXAL 2025-06-01_10.00.00.000.txt")), "archived before");
+    EXPECT_EQ(ReadBytes(Path(ArchiveFolder(), L"WEXAL 2025-06-01_10.00.00.000_2.txt")), "archived before too");
+    EXPECT_EQ(ReadBytes(Path(ArchiveFolder(), L"WEXAL 2025-06-01_10.00.00.000_3.txt")), "left in the log folder");
+}
+
 TEST_F(LogFileTest, NoArchiveKeptWhenArchivedLogsIsZero) {
     SetNumber(CU, P, L"ArchivedLogs", 0);
     std::filesystem::create_directories(std::filesystem::path(ArchiveFolder()));
@@ -114,6 +157,40 @@ TEST_F(LogFileTest, NoArchiveKeptWhenArchivedLogsIsZero) {
     events.signals = 1;
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"replaces the file");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ArchiveFolder())));
+}
+
+TEST_F(LogFileTest, ReplacementsWithinOneMillisecondKeepEveryLineInOrder) {
+    SetNumber(CU, P, L"MaxLogSize", 1000);
+    SetNumber(CU, P, L"ArchivedLogs", 1000);
+    clock.stepMs = 0;
+    ASSERT_EQ(StartTool(), 1);
+    for (int i = 0; i < 300; ++i) TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"line %03d of the run", i);
+    TbdStop();
+    // Files in the order they were written: by name, a counter read as a number.
+    auto written = [](const std::wstring& name) {
+        const std::wstring stem = name.substr(0, name.rfind(L'.'));
+        const size_t mark = stem.rfind(L'_');
+        const std::wstring suffix = stem.substr(mark + 1);
+        const bool counted = !suffix.empty() && std::all_of(suffix.begin(), suffix.end(), ::iswdigit);
+        return std::make_pair(counted ? stem.substr(0, mark) : stem, counted ? std::stoi(suffix) : 1);
+    };
+    std::vector<std::wstring> files = Names(ArchiveFolder());
+    for (auto& name : files) name = Path(ArchiveFolder(), name);
+    files.push_back(CurrentLogPath());
+    std::sort(files.begin(), files.end(),
+              [&](const auto& a, const auto& b) { return written(FileName(a)) < written(FileName(b)); });
+    std::string all;
+    for (const auto& file : files) all += ReadBytes(file);
+    size_t at = 0;
+    for (int i = 0; i < 300; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "line %03d of the run\r\n", i);
+        const size_t found = all.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text;
+        at = found;
+    }
+    EXPECT_GT(files.size(), 10u);
+    EXPECT_EQ(FileName(files[1]), L"WEXAL 2025-07-04_09.05.03.007_2.txt");
 }
 
 TEST_F(LogFileTest, FullFileIsReplacedAndArchivedWithNoLineLost) {
@@ -144,7 +221,7 @@ TEST_F(LogFileTest, FullFileStaysWhenItCannotBeArchived) {
     SetNumber(CU, P, L"MaxLogSize", 600);
     clock.stepMs = 1;
     ASSERT_EQ(StartTool(), 1);
-    storage->failCopies = true;
+    storage->failMoves = true;
     std::multiset<std::string> expected;
     for (int i = 0; i < 60; ++i) {
         TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"line %d kept", i);
@@ -171,17 +248,23 @@ TEST_F(LogFileTest, OutputFileNameGivesTheFirstFileItsStemOnly) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Path(LogFolder(), L"Station old.log"))));
 }
 
-TEST_F(LogFileTest, RelativeFileNameIsResolvedBesideTheExecutable) {
+TEST_F(LogFileTest, RelativeFileNameIsResolvedBesideTheExecutableAndSparesIt) {
+    const std::wstring bin = (root / "bin").wstring();
     std::filesystem::create_directories(root / "bin");
-    modules.executable = Path((root / "bin").wstring(), L"wexal");
+    modules.executable = Path(bin, L"WEXAL.exe");
     SetWord(CU, P, L"OutputFileName", L"relative.txt");
-    WriteBytes(Path((root / "bin").wstring(), L"WEXAL older.txt"), "earlier beside the executable");
+    WriteBytes(Path(bin, L"WEXAL 2024-05-03_10.00.00.000.txt"), "earlier beside the executable");
+    for (const wchar_t* name : {L"WEXAL.exe", L"WEXAL Readme.txt", L"WEXAL.cfg"}) WriteBytes(Path(bin, name), "kept");
     ASSERT_EQ(StartTool(), 1);
-    EXPECT_EQ(CurrentLogPath(), Path((root / "bin").wstring(), L"relative 2025-07-04_09.05.03.007.txt"));
+    EXPECT_EQ(CurrentLogPath(), Path(bin, L"relative 2025-07-04_09.05.03.007.txt"));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(CurrentLogPath())));
-    // The sweep acted where the file is.
-    EXPECT_EQ(ReadBytes(Path(Path((root / "bin").wstring(), L"WEXAL Archived Logs"), L"WEXAL older.txt")),
+    // The sweep acted where the file is, on the log only.
+    EXPECT_EQ(ReadBytes(Path(Path(bin, L"WEXAL Archived Logs"), L"WEXAL 2024-05-03_10.00.00.000.txt")),
               "earlier beside the executable");
+    for (const wchar_t* name : {L"WEXAL.exe", L"WEXAL Readme.txt", L"WEXAL.cfg"}) {
+        EXPECT_EQ(ReadBytes(Path(bin, name)), "kept");
+    }
+    EXPECT_EQ(Names(Path(bin, L"WEXAL Archived Logs")).size(), 1u);
 }
 
 TEST_F(LogFileTest, OverwriteFlagDecidesBetweenTruncateAndAppend) {

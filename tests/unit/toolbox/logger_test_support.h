@@ -120,14 +120,26 @@ public:
     private:
         std::atomic<int>* signals_;
     };
-    std::unique_ptr<wexal::platform::NamedEvent> Create(const std::wstring& name) override {
+    std::unique_ptr<wexal::platform::NamedEvent> Create(const std::wstring& name,
+                                                        wexal::platform::EventFailure* failure) override {
         names.push_back(name);
-        if (refuse) return nullptr;
+        *failure = wexal::platform::EventFailure::None;
+        if (refuse) {
+            *failure = wexal::platform::EventFailure::Failed;
+            return nullptr;
+        }
+        if (takenNames > 0) {
+            --takenNames;
+            *failure = wexal::platform::EventFailure::NameTaken;
+            return nullptr;
+        }
         return std::make_unique<Event>(&signals);
     }
     std::vector<std::wstring> names;
     std::atomic<int> signals{0};
     bool refuse = false;
+    // How many names in a row another process already holds.
+    int takenNames = 0;
 };
 
 // Latin-1 as the ANSI code page: characters above 255 have no mapping.
@@ -180,14 +192,17 @@ public:
     int unloads = 0;
 };
 
-// The real storage, with creation times a test may set by file name: the
-// archive is trimmed by creation time, which a test cannot set on disk.
+// The real storage, with creation times a test may set by file name (the
+// archive is trimmed by creation time, which a test cannot set on disk on
+// Windows), and moves that can be made to fail.
 class StampedStorage : public wexal::platform::LogStorage {
 public:
     explicit StampedStorage(wexal::platform::LogStorage& real) : real_(real) {}
     wchar_t Separator() const override { return real_.Separator(); }
     bool IsAbsolute(const std::wstring& path) const override { return real_.IsAbsolute(path); }
+    bool NamesIgnoreCase() const override { return real_.NamesIgnoreCase(); }
     wexal::platform::FolderResult CreateFolder(const std::wstring& path) override { return real_.CreateFolder(path); }
+    wexal::platform::FolderTrust CheckFolder(const std::wstring& path) override { return real_.CheckFolder(path); }
     bool RemoveFolder(const std::wstring& path) override { return real_.RemoveFolder(path); }
     std::vector<wexal::platform::LogFolderEntry> List(const std::wstring& folder,
                                                       const std::wstring& prefix) override {
@@ -200,12 +215,19 @@ public:
         }
         return entries;
     }
-    bool Rename(const std::wstring& from, const std::wstring& to) override { return real_.Rename(from, to); }
-    bool Copy(const std::wstring& from, const std::wstring& to) override { return !failCopies && real_.Copy(from, to); }
+    wexal::platform::MoveResult Move(const std::wstring& from, const std::wstring& to) override {
+        if (failMoves) return wexal::platform::MoveResult::Failed;
+        ++moves;
+        return real_.Move(from, to);
+    }
     bool Delete(const std::wstring& path) override { return real_.Delete(path); }
-    std::unique_ptr<wexal::platform::LogFile> Open(const std::wstring& path, bool truncate) override {
-        if (failOpen) return nullptr;
-        auto file = real_.Open(path, truncate);
+    std::unique_ptr<wexal::platform::LogFile> Open(const std::wstring& path, wexal::platform::OpenMode mode,
+                                                   wexal::platform::OpenFailure* failure) override {
+        if (failOpen) {
+            *failure = wexal::platform::OpenFailure::Failed;
+            return nullptr;
+        }
+        auto file = real_.Open(path, mode, failure);
         if (!file) return nullptr;
         return std::make_unique<WatchedFile>(std::move(file), this);
     }
@@ -215,7 +237,8 @@ public:
     std::atomic<int>* signalOnSizeCheck = nullptr;
 
     std::map<std::wstring, std::pair<int64_t, LocalTime>> created;
-    std::atomic<bool> failCopies{false};
+    std::atomic<bool> failMoves{false};
+    std::atomic<int> moves{0};
     bool failOpen = false;
 
 private:

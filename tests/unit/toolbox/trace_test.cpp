@@ -117,6 +117,30 @@ TEST_F(TraceTest, LineCarriesTimeThreadTickAndLevelPrefix) {
     }
 }
 
+TEST_F(TraceTest, TimestampFollowsEveryFieldDownToTheMillisecond) {
+    using wexal::platform::LocalTime;
+    // In order: lines within one second, then a change of each field alone,
+    // since the text up to the second is built once a second.
+    const struct {
+        LocalTime time;
+        const wchar_t* stamp;
+    } cases[] = {
+        {{2025, 7, 4, 9, 5, 3, 7}, L"Jul-04 09:05:03.007"},   {{2025, 7, 4, 9, 5, 3, 999}, L"Jul-04 09:05:03.999"},
+        {{2025, 7, 4, 9, 5, 4, 0}, L"Jul-04 09:05:04.000"},   {{2025, 7, 4, 9, 6, 4, 0}, L"Jul-04 09:06:04.000"},
+        {{2025, 7, 4, 23, 6, 4, 0}, L"Jul-04 23:06:04.000"},  {{2025, 7, 5, 23, 6, 4, 0}, L"Jul-05 23:06:04.000"},
+        {{2025, 12, 5, 23, 6, 4, 1}, L"Dec-05 23:06:04.001"}, {{2026, 12, 5, 23, 6, 4, 1}, L"Dec-05 23:06:04.001"},
+        {{2026, 13, 5, 23, 6, 4, 1}, L""},                    {{2026, 12, 5, 23, 6, 4, 2}, L"Dec-05 23:06:04.002"},
+    };
+    StartWithDebug();
+    clock.counterWorks = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stamp, c.stamp + wcslen(c.stamp)));
+        clock.start = c.time;
+        TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"tick");
+        EXPECT_EQ(debug.Lines().back(), std::wstring(c.stamp) + L" 00abcdef i :   tick\r\n");
+    }
+}
+
 TEST_F(TraceTest, CounterSecondsReadAsThePrintedQuotient) {
     struct Case {
         int64_t counter;

@@ -43,8 +43,12 @@ protected:
         RemoveDirectoryW(folder_.c_str());
     }
     std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
+    std::unique_ptr<LogFile> Open(const wchar_t* name, OpenMode mode) {
+        OpenFailure failure = OpenFailure::None;
+        return storage_.Open(Path(name), mode, &failure);
+    }
     void Put(const wchar_t* name, const std::string& bytes, bool truncate = true) {
-        auto file = storage_.Open(Path(name), truncate);
+        auto file = Open(name, truncate ? OpenMode::Truncate : OpenMode::Append);
         ASSERT_TRUE(file);
         file->SeekToEnd();
         uint32_t written = 0;
@@ -52,7 +56,7 @@ protected:
         ASSERT_EQ(written, bytes.size());
     }
     int64_t SizeOf(const wchar_t* name) {
-        auto file = storage_.Open(Path(name), false);
+        auto file = Open(name, OpenMode::Append);
         return file ? file->Size() : -2;
     }
 
@@ -69,7 +73,7 @@ TEST_F(Win32LogStorageTest, OpenAppendsOrTruncates) {
 }
 
 TEST_F(Win32LogStorageTest, TheOpenFileStaysReadableAndWritableByOthers) {
-    auto file = storage_.Open(Path(L"WEXAL.txt"), true);
+    auto file = Open(L"WEXAL.txt", OpenMode::Truncate);
     ASSERT_TRUE(file);
     HANDLE reader = CreateFileW(Path(L"WEXAL.txt").c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -86,19 +90,39 @@ TEST_F(Win32LogStorageTest, TheOpenFileStaysReadableAndWritableByOthers) {
     EXPECT_EQ(file->Size(), 5);
 }
 
-TEST_F(Win32LogStorageTest, RenameNeverReplacesAndCopyDoes) {
+TEST_F(Win32LogStorageTest, MoveNeverReplacesAndKeepsTheCreationTime) {
     Put(L"WEXAL.txt", "current");
     Put(L"WEXAL 2025-07-04_09.05.03.007.txt", "older");
-    EXPECT_FALSE(storage_.Rename(Path(L"WEXAL.txt"), Path(L"WEXAL 2025-07-04_09.05.03.007.txt")));
+    EXPECT_EQ(storage_.Move(Path(L"WEXAL.txt"), Path(L"WEXAL 2025-07-04_09.05.03.007.txt")),
+              MoveResult::TargetExists);
     EXPECT_EQ(SizeOf(L"WEXAL.txt"), 7);
     EXPECT_EQ(SizeOf(L"WEXAL 2025-07-04_09.05.03.007.txt"), 5);
 
-    EXPECT_TRUE(storage_.Copy(Path(L"WEXAL.txt"), Path(L"WEXAL 2025-07-04_09.05.03.007.txt")));
-    EXPECT_EQ(SizeOf(L"WEXAL 2025-07-04_09.05.03.007.txt"), 7);
-
-    EXPECT_TRUE(storage_.Rename(Path(L"WEXAL.txt"), Path(L"WEXAL moved.txt")));
+    int64_t before = 0;
+    for (const LogFolderEntry& entry : storage_.List(folder_, L"WEXAL.txt")) before = entry.creationOrder;
+    EXPECT_EQ(storage_.Move(Path(L"WEXAL.txt"), Path(L"WEXAL moved.txt")), MoveResult::Moved);
+    const std::vector<LogFolderEntry> moved = storage_.List(folder_, L"WEXAL moved");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].creationOrder, before);
     EXPECT_TRUE(storage_.Delete(Path(L"WEXAL moved.txt")));
     EXPECT_FALSE(storage_.Delete(Path(L"WEXAL moved.txt")));
+    EXPECT_TRUE(storage_.NamesIgnoreCase());
+}
+
+TEST_F(Win32LogStorageTest, ARunningLoggersFileIsNeitherMovedNorTruncatedNorReplaced) {
+    auto running = Open(L"WEXAL 2025-07-04_09.05.03.007.txt", OpenMode::Truncate);
+    ASSERT_TRUE(running);
+    uint32_t written = 0;
+    ASSERT_TRUE(running->Write("running", 7, &written));
+    OpenFailure failure = OpenFailure::None;
+    EXPECT_FALSE(storage_.Open(Path(L"WEXAL 2025-07-04_09.05.03.007.txt"), OpenMode::Truncate, &failure));
+    EXPECT_EQ(failure, OpenFailure::InUse);
+    EXPECT_FALSE(storage_.Open(Path(L"WEXAL 2025-07-04_09.05.03.007.txt"), OpenMode::CreateNew, &failure));
+    EXPECT_EQ(failure, OpenFailure::Exists);
+    EXPECT_EQ(storage_.Move(Path(L"WEXAL 2025-07-04_09.05.03.007.txt"), Path(L"WEXAL moved.txt")),
+              MoveResult::Failed);
+    running.reset();
+    EXPECT_EQ(SizeOf(L"WEXAL 2025-07-04_09.05.03.007.txt"), 7);
 }
 
 TEST_F(Win32LogStorageTest, ListTakesThePrefixAndMarksFolders) {
@@ -155,9 +179,13 @@ TEST(Win32NamedEvent, ASignalIsTakenOnceAndTheNameGoesWithTheEvent) {
     SystemNamedEvents events;
     const std::wstring name = L"ToolBoxDebug_AlterEvent_" + std::to_wstring(GetTickCount()) + L"_WEXALTEST" +
                               std::to_wstring(GetCurrentProcessId());
-    auto event = events.Create(name);
+    EventFailure failure = EventFailure::Failed;
+    auto event = events.Create(name, &failure);
     ASSERT_TRUE(event);
+    EXPECT_EQ(failure, EventFailure::None);
     EXPECT_FALSE(event->TryTake()) << "a new event starts unsignalled";
+    EXPECT_FALSE(events.Create(name, &failure)) << "a name someone holds is not shared";
+    EXPECT_EQ(failure, EventFailure::NameTaken);
 
     HANDLE other = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
     ASSERT_NE(other, nullptr) << "another process finds the event by its name";

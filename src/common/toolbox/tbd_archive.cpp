@@ -1,0 +1,155 @@
+// The archive of earlier logs: the sweep of the log folder at start, the
+// move of a full log, and the trim to the newest ArchivedLogs files.
+//
+// Logs move by rename, keeping their times, and a name already taken in the
+// archive gets a counter suffix ("..._2.txt"), so no log replaces another.
+// The trim orders by those kept times; a swept log that the trim would
+// delete right after its move is deleted where it is instead.
+#include <algorithm>
+#include <vector>
+
+#include "common/toolbox/tbd_internal.h"
+#include "common/toolbox/tbd_log_names.h"
+#include "common/toolbox/tbd_paths.h"
+
+using tbd::JoinPath;
+using wexal::platform::LogFolderEntry;
+using wexal::platform::MoveResult;
+
+namespace {
+
+TbdState& State() { return TbdGetState(); }
+wexal::platform::LogStorage& Storage() { return *State().platform.storage; }
+wchar_t Separator() { return Storage().Separator(); }
+
+// Names collide only within one millisecond; this bounds a folder that
+// refuses every name for another reason.
+constexpr int kMaxCounter = 10000;
+
+bool MoveIntoArchive(const std::wstring& from, const std::wstring& archive, const std::wstring& name) {
+    const std::wstring target = JoinPath(archive, name, Separator());
+    for (int counter = 1; counter <= kMaxCounter; ++counter) {
+        switch (Storage().Move(from, tbd::WithCounter(target, counter, Separator()))) {
+        case MoveResult::Moved:
+            return true;
+        case MoveResult::TargetExists:
+            continue;
+        case MoveResult::Failed:
+            return false;
+        }
+    }
+    return false;
+}
+
+// Cuts the name just before the marker, whatever follows it.
+bool CutAtMarker(const std::wstring& name, const wchar_t* marker, std::wstring* cut) {
+    const size_t at = tbd::FindInName(name, marker, Storage().NamesIgnoreCase());
+    if (at == std::wstring::npos) return false;
+    *cut = name.substr(0, at);
+    return true;
+}
+
+// The name a swept log takes in the archive: a name without a blank gets
+// the stamp of its creation time, then the name is cut at "_Saved" and at
+// "_BACKUP".
+std::wstring ArchivedName(const LogFolderEntry& entry) {
+    std::wstring name = entry.name;
+    if (name.find(L' ') == std::wstring::npos) {
+        name = tbd::WithStamp(name, tbd::TimeStamp(entry.creationLocal), Separator());
+    }
+    for (const wchar_t* marker : {L"_Saved", L"_BACKUP"}) {
+        std::wstring cut;
+        if (CutAtMarker(name, marker, &cut)) name = cut;
+    }
+    return name;
+}
+
+std::vector<LogFolderEntry> ArchiveEntries(const std::wstring& archive) {
+    std::vector<LogFolderEntry> entries = Storage().List(archive, L"");
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const auto& entry) { return entry.name.empty() || entry.name[0] == L'.'; }),
+                  entries.end());
+    return entries;
+}
+
+// The earlier logs of this logger in the folder that may be moved: files
+// only, no link, none that a running logger holds open.
+std::vector<LogFolderEntry> EarlierLogs(const std::wstring& folder) {
+    TbdState& state = State();
+    const std::wstring extension = tbd::ExtensionOf(state.szLogFilePath, Separator());
+    const bool ignoreCase = Storage().NamesIgnoreCase();
+    std::vector<LogFolderEntry> logs;
+    for (auto& entry : Storage().List(folder, state.szLoggerName)) {
+        if (entry.isFolder || entry.isLink || entry.inUse) continue;
+        if (!tbd::IsLogName(entry.name, state.szLoggerName, extension, ignoreCase)) continue;
+        logs.push_back(std::move(entry));
+    }
+    return logs;
+}
+
+}  // namespace
+
+std::wstring ArchiveFolderOf(const std::wstring& logFilePath) {
+    return tbd::Bounded(JoinPath(tbd::FolderOf(logFilePath, Separator()), State().szLoggerName, Separator()) +
+                        L" Archived Logs");
+}
+
+void SweepEarlierLogs(const std::wstring& folder) {
+    TbdState& state = State();
+    const std::vector<LogFolderEntry> logs = EarlierLogs(folder);
+    if (logs.empty()) return;
+    const std::wstring archive = ArchiveFolderOf(state.szLogFilePath);
+    const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
+    if (keep == 0) {
+        Storage().RemoveFolder(archive);
+        for (const auto& log : logs) Storage().Delete(JoinPath(folder, log.name, Separator()));
+        return;
+    }
+    Storage().CreateFolder(archive);
+
+    // The archive's present files take their place in the order too: only
+    // the newest `keep` of all of them end up in the archive.
+    struct Ranked {
+        int64_t order;
+        const LogFolderEntry* swept;  // null for a file already in the archive
+    };
+    std::vector<Ranked> ranked;
+    for (const auto& entry : ArchiveEntries(archive)) ranked.push_back({entry.creationOrder, nullptr});
+    for (const auto& log : logs) ranked.push_back({log.creationOrder, &log});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order > b.order; });
+    for (size_t index = 0; index < ranked.size(); ++index) {
+        const LogFolderEntry* log = ranked[index].swept;
+        if (log == nullptr) continue;
+        const std::wstring full = JoinPath(folder, log->name, Separator());
+        if (index < keep) {
+            MoveIntoArchive(full, archive, ArchivedName(*log));
+        } else {
+            Storage().Delete(full);
+        }
+    }
+}
+
+bool ArchiveLogFile(const std::wstring& logFilePath) {
+    TbdState& state = State();
+    const std::wstring archive = ArchiveFolderOf(logFilePath);
+    if (state.iArchivedLogs.load() == 0) {
+        Storage().RemoveFolder(archive);
+        return Storage().Delete(logFilePath);
+    }
+    Storage().CreateFolder(archive);
+    return MoveIntoArchive(logFilePath, archive, tbd::NameOf(logFilePath, Separator()));
+}
+
+void TrimArchive() {
+    TbdState& state = State();
+    const std::wstring archive = ArchiveFolderOf(state.szLogFilePath);
+    std::vector<LogFolderEntry> entries = ArchiveEntries(archive);
+    const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
+    if (entries.size() <= keep) return;
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.creationOrder > b.creationOrder; });
+    // One pass from the oldest: an entry that cannot be deleted is not retried forever.
+    for (size_t index = entries.size(); index > keep; --index) {
+        Storage().Delete(JoinPath(archive, entries[index - 1].name, Separator()));
+    }
+}

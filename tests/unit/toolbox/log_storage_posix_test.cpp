@@ -1,0 +1,195 @@
+// The Linux log ports against the real system: no link is followed, only
+// trusted folders pass, a running logger's file is locked against others,
+// the alter event's semaphore is drained, owner-checked and removable from
+// a signal handler.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/log_ports.h"
+
+namespace wexal::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixLogStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        folder_ = fs::temp_directory_path() / ("wexal-logstorage-" + std::to_string(seed()));
+        fs::create_directories(folder_);
+        ::chmod(folder_.c_str(), 0750);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::wstring Path(const std::string& name) const { return (folder_ / name).wstring(); }
+    void Put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::unique_ptr<LogFile> Open(const std::string& name, OpenMode mode, OpenFailure* failure) {
+        return storage_.Open(Path(name), mode, failure);
+    }
+
+    SystemLogStorage storage_;
+    fs::path folder_;
+};
+
+TEST_F(PosixLogStorageTest, MoveKeepsTheTimesAndNeverReplaces) {
+    Put("old.txt", "old");
+    Put("taken.txt", "taken");
+    const timespec june[2] = {{1749290400, 0}, {1749290400, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / "old.txt").c_str(), june, 0), 0);
+    EXPECT_EQ(storage_.Move(Path("old.txt"), Path("taken.txt")), MoveResult::TargetExists);
+    EXPECT_EQ(Read("taken.txt"), "taken");
+    ASSERT_EQ(storage_.Move(Path("old.txt"), Path("moved.txt")), MoveResult::Moved);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder_ / "moved.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1749290400);
+    EXPECT_FALSE(fs::exists(folder_ / "old.txt"));
+}
+
+TEST_F(PosixLogStorageTest, NoLinkIsFollowedOrMoved) {
+    Put("victim", "precious");
+    fs::create_symlink(folder_ / "victim", folder_ / "WEXAL 2025-07-04_09.05.03.007.txt");
+    OpenFailure failure = OpenFailure::None;
+    EXPECT_FALSE(Open("WEXAL 2025-07-04_09.05.03.007.txt", OpenMode::Truncate, &failure));
+    EXPECT_EQ(failure, OpenFailure::Failed);
+    EXPECT_EQ(storage_.Move(Path("WEXAL 2025-07-04_09.05.03.007.txt"), Path("moved")), MoveResult::Failed);
+    const auto entries = storage_.List(folder_.wstring(), L"WEXAL");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].isLink);
+    EXPECT_TRUE(storage_.Delete(Path("WEXAL 2025-07-04_09.05.03.007.txt")));
+    EXPECT_EQ(Read("victim"), "precious");
+}
+
+TEST_F(PosixLogStorageTest, ARunningLoggersFileIsLockedAgainstEveryOtherOpen) {
+    OpenFailure failure = OpenFailure::None;
+    auto running = Open("WEXAL a.txt", OpenMode::Truncate, &failure);
+    ASSERT_TRUE(running);
+    uint32_t written = 0;
+    ASSERT_TRUE(running->Write("running", 7, &written));
+    for (OpenMode mode : {OpenMode::Truncate, OpenMode::Append}) {
+        EXPECT_FALSE(Open("WEXAL a.txt", mode, &failure));
+        EXPECT_EQ(failure, OpenFailure::InUse);
+    }
+    EXPECT_FALSE(Open("WEXAL a.txt", OpenMode::CreateNew, &failure));
+    EXPECT_EQ(failure, OpenFailure::Exists);
+    Put("WEXAL b.txt", "idle");
+    for (const auto& entry : storage_.List(folder_.wstring(), L"WEXAL")) {
+        EXPECT_EQ(entry.inUse, entry.name == L"WEXAL a.txt") << entry.name.size();
+    }
+    EXPECT_EQ(Read("WEXAL a.txt"), "running");
+    running.reset();
+    for (const auto& entry : storage_.List(folder_.wstring(), L"WEXAL")) EXPECT_FALSE(entry.inUse);
+}
+
+TEST_F(PosixLogStorageTest, FilesAndFoldersAreMadeForTheOwnerAndItsGroup) {
+    OpenFailure failure = OpenFailure::None;
+    ASSERT_TRUE(Open("WEXAL.txt", OpenMode::CreateNew, &failure));
+    ASSERT_EQ(storage_.CreateFolder(Path("archive")), FolderResult::Created);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(folder_ / "WEXAL.txt").permissions(), static_cast<fs::perms>(0640 & ~mask));
+    EXPECT_EQ(fs::status(folder_ / "archive").permissions(), static_cast<fs::perms>(0750 & ~mask));
+}
+
+TEST_F(PosixLogStorageTest, OnlyARealFolderNoOtherUserCanWriteIsTrusted) {
+    fs::create_directories(folder_ / "real");
+    ::chmod((folder_ / "real").c_str(), 0750);
+    fs::create_directory_symlink(folder_ / "real", folder_ / "link");
+    Put("file", "x");
+    for (const char* name : {"group", "world", "sticky"}) fs::create_directories(folder_ / name);
+    ::chmod((folder_ / "group").c_str(), 0770);
+    ::chmod((folder_ / "world").c_str(), 0757);
+    ::chmod((folder_ / "sticky").c_str(), 01777);
+    struct Case {
+        const char* name;
+        FolderTrust trust;
+    } cases[] = {
+        {"real", FolderTrust::Trusted},          {"link", FolderTrust::Link},
+        {"file", FolderTrust::NotAFolder},       {"missing", FolderTrust::Missing},
+        {"group", FolderTrust::WritableByOthers}, {"world", FolderTrust::WritableByOthers},
+        {"sticky", FolderTrust::WritableByOthers},
+    };
+    for (const Case& c : cases) EXPECT_EQ(storage_.CheckFolder(Path(c.name)), c.trust) << c.name;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((folder_ / "real").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(storage_.CheckFolder(Path("real")), FolderTrust::ForeignOwner);
+    }
+}
+
+class PosixNamedEventTest : public ::testing::Test {
+protected:
+    std::wstring Name() const {
+        return L"ToolBoxDebug_AlterEvent_" + std::to_wstring(::getpid()) + L"_" +
+               std::to_wstring(reinterpret_cast<uintptr_t>(this) & 0xffff) + L"_WEXALTEST";
+    }
+    static std::string Narrow(const std::wstring& name) { return std::string(name.begin(), name.end()); }
+    static std::string File(const std::wstring& name) { return "/dev/shm/sem." + Narrow(name); }
+    SystemNamedEvents events_;
+};
+
+TEST_F(PosixNamedEventTest, EveryPendingPostIsTakenAtOnce) {
+    EventFailure failure = EventFailure::Failed;
+    auto event = events_.Create(Name(), &failure);
+    ASSERT_TRUE(event);
+    EXPECT_FALSE(event->TryTake());
+    sem_t* other = ::sem_open(("/" + Narrow(Name())).c_str(), 0);
+    ASSERT_NE(other, SEM_FAILED);
+    for (int i = 0; i < 200000; ++i) ::sem_post(other);
+    EXPECT_TRUE(event->TryTake());
+    EXPECT_FALSE(event->TryTake());
+    ::sem_close(other);
+    event.reset();
+    EXPECT_FALSE(fs::exists(File(Name())));
+}
+
+TEST_F(PosixNamedEventTest, ALeftoverOfThisUserIsReusedAndAStrangersNameRefused) {
+    const std::string native = "/" + Narrow(Name());
+    sem_t* leftover = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0600, 3);
+    ASSERT_NE(leftover, SEM_FAILED);
+    ::sem_close(leftover);
+    EventFailure failure = EventFailure::Failed;
+    auto event = events_.Create(Name(), &failure);
+    ASSERT_TRUE(event) << "a crashed run's name is this user's to take";
+    EXPECT_FALSE(event->TryTake()) << "and starts unsignalled";
+    event.reset();
+
+    if (::geteuid() != 0) GTEST_SKIP() << "making a name another user owns needs root";
+    sem_t* strangers = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0666, 0);
+    ASSERT_NE(strangers, SEM_FAILED);
+    ::sem_close(strangers);
+    ASSERT_EQ(::chown(File(Name()).c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(events_.Create(Name(), &failure));
+    EXPECT_EQ(failure, EventFailure::NameTaken);
+    EXPECT_TRUE(fs::exists(File(Name()))) << "a stranger's name is left alone";
+    ::sem_unlink(native.c_str());
+}
+
+TEST_F(PosixNamedEventTest, TheSignalSafeHookRemovesHeldNames) {
+    EventFailure failure = EventFailure::Failed;
+    auto event = events_.Create(Name(), &failure);
+    ASSERT_TRUE(event);
+    ASSERT_TRUE(fs::exists(File(Name())));
+    RemoveHeldEventNames();
+    EXPECT_FALSE(fs::exists(File(Name())));
+}
+
+}  // namespace
+}  // namespace wexal::platform
