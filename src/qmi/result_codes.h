@@ -20,7 +20,6 @@ constexpr uint32_t kTimedOut = 2003;          // no answer within WEXAL_QMI_TIME
 constexpr uint32_t kPortFailed = 2004;        // the port closed or failed while the request was under way
 constexpr uint32_t kMalformedAnswer = 2005;   // the answer lacks a field the operation must return
 constexpr uint32_t kBadArgument = 2006;       // a null pointer or an empty buffer from the caller
-constexpr uint32_t kDiscoveryFailed = 2007;   // WEXAL_QMI_DEVICE names no character device
 
 constexpr uint32_t ProtocolError(uint32_t qmiError) { return kProtocolErrorBase + qmiError; }
 

@@ -270,6 +270,21 @@ TEST(QmiE2e, AModemThatFallsSilentEndsTheRunWithFailureLines) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
+TEST(QmiE2e, AModemThatNeverAnswersFailsTheBindingOnTime) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "CtlGetVersionInfo.silent = 1\n");
+    const ToolRun run = env.Run({"-im"});
+    EXPECT_EQ(run.out, "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    // Opening is bounded too: the connection and each of the binder's three
+    // attempts to allocate the clients time out.
+    EXPECT_EQ(modem.CountRequests("CtlGetVersionInfo"), 4u);
+    const std::string log = AllLogs(env);
+    EXPECT_NE(log.find("rCode: 2003"), std::string::npos);
+    EXPECT_NE(log.find("CBinder::Connect() rCode= 2003 mask= 0x00000000 idx= 3"), std::string::npos);
+}
+
 TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
