@@ -203,6 +203,190 @@ bool IsInteger(FormatArg::Kind kind, bool wide64) {
     return kind == K::Int32 || kind == K::UInt32;
 }
 
+const wchar_t* ParseFlags(const wchar_t* f, Conversion* conv) {
+    for (;; ++f) {
+        if (*f == L'-') conv->left = true;
+        else if (*f == L'0') conv->zero = true;
+        else if (*f == L'+') conv->plus = true;
+        else if (*f == L' ') conv->space = true;
+        else if (*f == L'#') conv->alternate = true;
+        else return f;
+    }
+}
+
+// Digits as a count; an absurd one stops growing rather than overflowing.
+const wchar_t* ParseCount(const wchar_t* f, int* value) {
+    while (*f >= L'0' && *f <= L'9') {
+        if (*value < 10000) *value = *value * 10 + (*f - L'0');
+        ++f;
+    }
+    return f;
+}
+
+const wchar_t* ParseLength(const wchar_t* f, Conversion::Length* length) {
+    using L = Conversion::Length;
+    if (f[0] == L'l' && f[1] == L'l') {
+        *length = L::LongLong;
+        return f + 2;
+    }
+    if (f[0] == L'I' && f[1] == L'6' && f[2] == L'4') {
+        *length = L::Int64;
+        return f + 3;
+    }
+    if (f[0] == L'h' && f[1] == L'h') {
+        *length = L::Char;
+        return f + 2;
+    }
+    if (*f == L'h') *length = L::Short;
+    else if (*f == L'l') *length = L::Long;
+    else if (*f == L'w') *length = L::Wide;
+    else return f;
+    return f + 1;
+}
+
+// "[flags][width][.precision][length]" from just after the '%'; returns the
+// place of the conversion character (the terminator when the format ends).
+const wchar_t* ParseConversion(const wchar_t* f, Conversion* conv) {
+    f = ParseCount(ParseFlags(f, conv), &conv->width);
+    if (*f == L'.') {
+        conv->precision = 0;
+        f = ParseCount(f + 1, &conv->precision);
+    }
+    f = ParseLength(f, &conv->length);
+    conv->conversion = *f;
+    return f;
+}
+
+bool Is64Bit(const Conversion& conv) {
+    return conv.length == Conversion::Length::LongLong || conv.length == Conversion::Length::Int64;
+}
+
+// Each Emit*Argument returns nullptr when it printed its argument, else why
+// the argument does not fit the conversion (nothing is printed then).
+const char* EmitIntegerArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+    const bool is64 = Is64Bit(conv);
+    if (!IsInteger(arg.kind(), is64)) return "argument is not an integer of this width";
+    uint64_t bits = arg.AsUnsigned();
+    if (!is64) bits &= 0xFFFFFFFFull;
+    if (conv.length == Conversion::Length::Short) bits &= 0xFFFFull;
+    if (conv.length == Conversion::Length::Char) bits &= 0xFFull;
+    if (conv.conversion != L'd' && conv.conversion != L'i') {
+        EmitInteger(out, conv, bits, false);
+        return nullptr;
+    }
+    int64_t value;
+    if (is64) value = static_cast<int64_t>(bits);
+    else if (conv.length == Conversion::Length::Short) value = static_cast<int16_t>(bits);
+    else if (conv.length == Conversion::Length::Char) value = static_cast<int8_t>(bits);
+    else value = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
+    EmitInteger(out, conv, magnitude, negative);
+    return nullptr;
+}
+
+const char* EmitDoubleArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+    if (arg.kind() != FormatArg::Kind::Double) return "argument is not a double";
+    EmitDouble(out, conv, arg.AsDouble());
+    return nullptr;
+}
+
+const char* EmitCharacterArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+    if (!IsInteger(arg.kind(), false)) return "argument is not a character";
+    // Windows wide printf: %c is wide unless h makes it 8-bit; %C is 8-bit unless l/w make it wide.
+    const bool narrow = conv.conversion == L'C'
+                            ? conv.length != Conversion::Length::Long && conv.length != Conversion::Length::Wide
+                            : conv.length == Conversion::Length::Short;
+    const uint64_t bits = arg.AsUnsigned();
+    const wchar_t c = narrow ? static_cast<wchar_t>(bits & 0xFF) : static_cast<wchar_t>(bits & 0xFFFF);
+    Emit(out, conv, nullptr, &c, 1, false);
+    return nullptr;
+}
+
+const char* EmitStringArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+    // Windows wide printf: %s is wide, %S is 8-bit; h forces 8-bit, l/w force wide.
+    bool wide = conv.conversion == L's';
+    if (conv.length == Conversion::Length::Short) wide = false;
+    if (conv.length == Conversion::Length::Long || conv.length == Conversion::Length::Wide) wide = true;
+    if (arg.kind() != (wide ? FormatArg::Kind::Wide : FormatArg::Kind::Narrow)) {
+        return wide ? "argument is not a wide string" : "argument is not an 8-bit string";
+    }
+    if (wide) EmitString(out, conv, arg.AsWide());
+    else EmitString(out, conv, arg.AsNarrow());
+    return nullptr;
+}
+
+using ArgumentEmitter = const char* (*)(Writer&, const Conversion&, const FormatArg&);
+
+// The emitter of a conversion character; nullptr for one the family does not know.
+ArgumentEmitter EmitterOf(wchar_t conversion) {
+    switch (conversion) {
+        case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
+            return EmitIntegerArgument;
+        case L'f': case L'F': case L'e': case L'E': case L'g': case L'G':
+            return EmitDoubleArgument;
+        case L'c': case L'C':
+            return EmitCharacterArgument;
+        case L's': case L'S':
+            return EmitStringArgument;
+        default:
+            return nullptr;
+    }
+}
+
+// The literal text up to the next conversion, in one piece; returns where it stopped.
+const wchar_t* CopyLiteral(Writer& out, const wchar_t* f) {
+    const wchar_t* percent = std::wcschr(f, L'%');
+    const size_t run = percent ? static_cast<size_t>(percent - f) : std::wcslen(f);
+    out.Append(f, run);
+    return f + run;
+}
+
+// Walks the format, printing literals and conversions; a conversion that
+// does not fit its argument prints nothing and keeps the argument for the
+// next one. Returns false when any did not fit.
+bool FormatInto(Writer& out, const wchar_t* format, const FormatArg* args, size_t count, size_t* used) {
+    bool fits = true;
+    auto fail = [&](const char* reason) {
+        fits = false;
+        ReportError(format, reason);
+    };
+    size_t next = 0;
+    const wchar_t* f = format;
+    while (*f != 0) {
+        if (*f != L'%') {
+            f = CopyLiteral(out, f);
+            continue;
+        }
+        if (f[1] == L'%') {
+            out.Put(L'%');
+            f += 2;
+            continue;
+        }
+        const wchar_t* start = f;
+        Conversion conv;
+        f = ParseConversion(f + 1, &conv);
+        if (*f == 0) {
+            fail("format ends inside a conversion");
+            break;
+        }
+        const ArgumentEmitter emit = EmitterOf(conv.conversion);
+        if (emit == nullptr) {
+            fail("unknown conversion");
+            out.Append(start, static_cast<size_t>(f - start) + 1);
+        } else if (next >= count) {
+            fail("missing argument");
+        } else if (const char* reason = emit(out, conv, args[next])) {
+            fail(reason);
+        } else {
+            ++next;
+        }
+        ++f;
+    }
+    *used = next;
+    return fits;
+}
+
 }  // namespace
 
 void SetFormatErrorHandler(FormatErrorHandler handler) { g_errorHandler.store(handler, std::memory_order_release); }
@@ -210,163 +394,12 @@ void SetFormatErrorHandler(FormatErrorHandler handler) { g_errorHandler.store(ha
 FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, const wchar_t* format,
                             const FormatArg* args, size_t count) {
     Writer out(buffer, capacity);
-    bool bad = false;
-    auto fail = [&](const char* reason) {
-        bad = true;
-        ReportError(format, reason);
-    };
-    size_t next = 0;
-    if (format != nullptr) {
-        for (const wchar_t* f = format; *f != 0; ++f) {
-            if (*f != L'%') {
-                // The text up to the next conversion goes in one piece.
-                const wchar_t* next = std::wcschr(f, L'%');
-                const size_t run = next ? static_cast<size_t>(next - f) : std::wcslen(f);
-                out.Append(f, run);
-                f += run - 1;
-                continue;
-            }
-            const wchar_t* start = f;
-            ++f;
-            if (*f == L'%') {
-                out.Put(L'%');
-                continue;
-            }
-            Conversion conv;
-            for (;; ++f) {
-                if (*f == L'-') conv.left = true;
-                else if (*f == L'0') conv.zero = true;
-                else if (*f == L'+') conv.plus = true;
-                else if (*f == L' ') conv.space = true;
-                else if (*f == L'#') conv.alternate = true;
-                else break;
-            }
-            while (*f >= L'0' && *f <= L'9') {
-                if (conv.width < 10000) conv.width = conv.width * 10 + (*f - L'0');
-                ++f;
-            }
-            if (*f == L'.') {
-                ++f;
-                conv.precision = 0;
-                while (*f >= L'0' && *f <= L'9') {
-                    if (conv.precision < 10000) conv.precision = conv.precision * 10 + (*f - L'0');
-                    ++f;
-                }
-            }
-            if (f[0] == L'l' && f[1] == L'l') {
-                conv.length = Conversion::Length::LongLong;
-                f += 2;
-            } else if (f[0] == L'I' && f[1] == L'6' && f[2] == L'4') {
-                conv.length = Conversion::Length::Int64;
-                f += 3;
-            } else if (f[0] == L'h' && f[1] == L'h') {
-                conv.length = Conversion::Length::Char;
-                f += 2;
-            } else if (*f == L'h') {
-                conv.length = Conversion::Length::Short;
-                ++f;
-            } else if (*f == L'l') {
-                conv.length = Conversion::Length::Long;
-                ++f;
-            } else if (*f == L'w') {
-                conv.length = Conversion::Length::Wide;
-                ++f;
-            }
-            conv.conversion = *f;
-            if (*f == 0) {
-                fail("format ends inside a conversion");
-                break;
-            }
-            const bool is64 = conv.length == Conversion::Length::LongLong || conv.length == Conversion::Length::Int64;
-            const FormatArg* arg = next < count ? &args[next] : nullptr;
-            switch (*f) {
-                case L'd':
-                case L'i':
-                case L'u':
-                case L'x':
-                case L'X':
-                case L'o': {
-                    if (arg == nullptr || !IsInteger(arg->kind(), is64)) {
-                        fail(arg == nullptr ? "missing argument" : "argument is not an integer of this width");
-                        break;
-                    }
-                    ++next;
-                    const bool isSigned = *f == L'd' || *f == L'i';
-                    uint64_t bits = arg->AsUnsigned();
-                    if (!is64) bits &= 0xFFFFFFFFull;
-                    if (conv.length == Conversion::Length::Short) bits &= 0xFFFFull;
-                    if (conv.length == Conversion::Length::Char) bits &= 0xFFull;
-                    if (isSigned) {
-                        int64_t value;
-                        if (is64) value = static_cast<int64_t>(bits);
-                        else if (conv.length == Conversion::Length::Short) value = static_cast<int16_t>(bits);
-                        else if (conv.length == Conversion::Length::Char) value = static_cast<int8_t>(bits);
-                        else value = static_cast<int32_t>(static_cast<uint32_t>(bits));
-                        const bool negative = value < 0;
-                        const uint64_t magnitude =
-                            negative ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
-                        EmitInteger(out, conv, magnitude, negative);
-                    } else {
-                        EmitInteger(out, conv, bits, false);
-                    }
-                    break;
-                }
-                case L'f':
-                case L'F':
-                case L'e':
-                case L'E':
-                case L'g':
-                case L'G': {
-                    if (arg == nullptr || arg->kind() != FormatArg::Kind::Double) {
-                        fail(arg == nullptr ? "missing argument" : "argument is not a double");
-                        break;
-                    }
-                    ++next;
-                    EmitDouble(out, conv, arg->AsDouble());
-                    break;
-                }
-                case L'c':
-                case L'C': {
-                    if (arg == nullptr || !IsInteger(arg->kind(), false)) {
-                        fail(arg == nullptr ? "missing argument" : "argument is not a character");
-                        break;
-                    }
-                    ++next;
-                    const bool narrow = *f == L'C' ? conv.length != Conversion::Length::Long && conv.length != Conversion::Length::Wide
-                                                   : conv.length == Conversion::Length::Short;
-                    const uint64_t bits = arg->AsUnsigned();
-                    wchar_t c = narrow ? static_cast<wchar_t>(bits & 0xFF) : static_cast<wchar_t>(bits & 0xFFFF);
-                    Emit(out, conv, nullptr, &c, 1, false);
-                    break;
-                }
-                case L's':
-                case L'S': {
-                    // Windows wide printf: %s is wide, %S is 8-bit; h forces 8-bit, l/w force wide.
-                    bool wide = *f == L's';
-                    if (conv.length == Conversion::Length::Short) wide = false;
-                    if (conv.length == Conversion::Length::Long || conv.length == Conversion::Length::Wide) wide = true;
-                    const FormatArg::Kind expected = wide ? FormatArg::Kind::Wide : FormatArg::Kind::Narrow;
-                    if (arg == nullptr || arg->kind() != expected) {
-                        fail(arg == nullptr ? "missing argument"
-                                            : (wide ? "argument is not a wide string" : "argument is not an 8-bit string"));
-                        break;
-                    }
-                    ++next;
-                    if (wide) EmitString(out, conv, arg->AsWide());
-                    else EmitString(out, conv, arg->AsNarrow());
-                    break;
-                }
-                default:
-                    fail("unknown conversion");
-                    for (const wchar_t* c = start; c <= f; ++c) out.Put(*c);
-                    break;
-            }
-        }
-    }
-    if (next < count && !bad) fail("more arguments than conversions");
+    size_t used = 0;
+    const bool fits = format == nullptr || FormatInto(out, format, args, count, &used);
+    if (fits && used < count) ReportError(format, "more arguments than conversions");
     out.Finish();
     if (length) *length = out.length();
-    if (bad) return FormatStatus::BadFormat;
+    if (!fits || used < count) return FormatStatus::BadFormat;
     return out.truncated() ? FormatStatus::Truncated : FormatStatus::Ok;
 }
 
