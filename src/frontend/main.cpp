@@ -8,6 +8,7 @@
 #include "common/toolbox/tbd_platform.h"
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
+#include "platform/argument_memory.h"
 #include "platform/firmware_table.h"
 #include "platform/host_identity.h"
 #include "platform/log_ports.h"
@@ -16,17 +17,20 @@
 #include "platform/usb_host.h"
 
 #ifndef _WIN32
+#include "platform/posix/argument_memory_posix.h"
 #include "platform/posix/posix_text.h"
+#include "platform/posix/process_start.h"
 #endif
 
 namespace {
 
-int RunWithPorts(int argc, const wchar_t* const* argv) {
+int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::ArgumentMemory* argumentMemory) {
     wexal::platform::SystemConsole console;
     wexal::platform::SystemClock clock;
     wexal::platform::SystemFiles files;
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
+    ports.argumentMemory = argumentMemory;
     std::unique_ptr<wexal::platform::FirmwareTable> firmware = wexal::platform::CreateFirmwareTable();
     ports.firmware = firmware.get();
     std::unique_ptr<wexal::platform::HostIdentity> host = wexal::platform::CreateHostIdentity();
@@ -49,16 +53,19 @@ int RunWithPorts(int argc, const wchar_t* const* argv) {
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return RunWithPorts(argc, argv); }
+int wmain(int argc, wchar_t** argv) { return RunWithPorts(argc, argv, nullptr); }
 #else
 int main(int argc, char** argv) {
-    // Arguments arrive in the locale's encoding; the program works in wide text.
+    wexal::platform::PrepareProcessStart();
+    // Arguments arrive in the locale's encoding; the program works in wide
+    // text, and bytes the locale cannot decode still name the same files.
     std::setlocale(LC_CTYPE, "");
     std::vector<std::wstring> wide;
     std::vector<const wchar_t*> pointers;
     wide.reserve(argc);
-    for (int i = 0; i < argc; ++i) wide.push_back(wexal::platform::FromNativeBytes(argv[i]));
+    for (int i = 0; i < argc; ++i) wide.push_back(wexal::platform::FromNativeName(argv[i]));
     for (const auto& arg : wide) pointers.push_back(arg.c_str());
-    return RunWithPorts(argc, pointers.data());
+    std::unique_ptr<wexal::platform::ArgumentMemory> argumentMemory = wexal::platform::CreateArgumentMemory(argc, argv);
+    return RunWithPorts(argc, pointers.data(), argumentMemory.get());
 }
 #endif

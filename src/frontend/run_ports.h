@@ -14,6 +14,7 @@ class FirmwareTable;
 class HostIdentity;
 class UsbHost;
 class CodePage;
+class ArgumentMemory;
 }  // namespace wexal::platform
 
 namespace wexal::frontend {
@@ -29,6 +30,7 @@ struct RunPorts {
     platform::HostIdentity* host = nullptr;
     platform::UsbHost* usb = nullptr;
     platform::CodePage* codePage = nullptr;  // the ANSI code page; null converts byte for byte
+    platform::ArgumentMemory* argumentMemory = nullptr;  // null: arguments are left as they are
 };
 
 }  // namespace wexal::frontend

@@ -8,9 +8,11 @@
 #include "common/toolbox/toolboxdebug.h"
 #include "frontend/log_settings.h"
 #include "frontend/report_sink.h"
+#include "frontend/switch_file.h"
 #include "frontend/switch_table.h"
 #include "frontend/timestamp.h"
 #include "modem/binder.h"
+#include "platform/argument_memory.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "smbios/smbios_report.h"
@@ -33,6 +35,22 @@ using text::FormatLine;
 bool HasAntennaOrSarSwitch(const SwitchTable& table) {
     return table.HasSwitch(L"-sarget") || table.HasSwitch(L"-sarset") || table.HasSwitch(L"-antget") ||
            table.HasSwitch(L"-antset");
+}
+
+bool HasFtmSweepSwitches(const SwitchTable& table) {
+    return table.HasSwitch(L"-ant") && table.HasSwitch(L"-mod") && table.HasSwitch(L"-bnd") && table.HasSwitch(L"-cha");
+}
+
+// The sampling loop and the FTM sweep test keys; an input file may ask for them.
+bool MayTestKeys(const SwitchTable& table) {
+    return table.HasSwitch(L"-rs") || HasFtmSweepSwitches(table) || table.HasSwitch(L"-i:");
+}
+
+// The PINs of "-chp" are in the table now; the process's argument list, which
+// every user of the machine can read, must not show them for the whole run.
+void BlankPinArguments(int32_t argc, const wchar_t* const* argv, platform::ArgumentMemory* memory) {
+    if (memory == nullptr) return;
+    for (int32_t position : SwitchTable::ValuePositions(argc, argv, L"-chp")) memory->Blank(position);
 }
 
 // The state one run owns from its start to its shut-down.
@@ -66,6 +84,7 @@ private:
 
 void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     switchCount_ = switches_.ParseCommandLine(argc, argv);
+    if (switches_.HasSwitch(L"-chp")) BlankPinArguments(argc, argv, ports_.argumentMemory);
 
     if (switches_.HasSwitch(L"?")) {
         PrintUsage(ports_.console);
@@ -75,6 +94,9 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
         smbios::PrintSmbiosReport(ports_.console, *ports_.firmware);
         return;
     }
+
+    // Keys typed while the device is searched for must not show either.
+    if (MayTestKeys(switches_)) ports_.console.PrepareKeyTests();
 
     const bool quiet = HasAntennaOrSarSwitch(switches_);
     if (!quiet) sink_.WriteConsoleLine(L"  Searching for device...\r\n\r\n");
@@ -135,12 +157,13 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
 
 bool Run::ReadInputFile() {
     const std::wstring name = switches_.GetSwitchValue(L"-i:", 0);
-    std::string bytes;
-    if (!ports_.files.ReadAllBytes(name, &bytes)) {
+    std::unique_ptr<platform::InputFile> file = ports_.files.OpenInputFile(name);
+    std::vector<std::wstring> tokens;
+    if (!file || !ReadSwitchTokens(*file, &tokens)) {
         sink_.WriteConsoleLine(FormatLine(L"Unable to open %s\r\n\r\n", name));
         return false;
     }
-    switches_.ParseSwitchTokens(ReadSwitchTokens(bytes));
+    switches_.ParseSwitchTokens(tokens);
     return true;
 }
 
@@ -174,8 +197,7 @@ void Run::RunReports() {
     if (switches_.HasSwitch(L"-rs")) {
         radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_);
     }
-    if (switches_.HasSwitch(L"-ant") && switches_.HasSwitch(L"-mod") && switches_.HasSwitch(L"-bnd") &&
-        switches_.HasSwitch(L"-cha")) {
+    if (HasFtmSweepSwitches(switches_)) {
         radio::RunFtmSweep(switches_, sink_, xml_, timestamp_, *deviceReport_, ftmSignalStrength_, radioPorts_);
     }
     if (switches_.HasSwitch(L"-antget")) radio::RunAntennaSelectionRead(switches_, radioPorts_);

@@ -38,35 +38,26 @@ int32_t SwitchTable::ParseCommandLine(int32_t argc, const wchar_t* const* argv) 
     return ParseSwitchTokens(tokens);
 }
 
+std::vector<int32_t> SwitchTable::ValuePositions(int32_t argc, const wchar_t* const* argv, const std::wstring& name) {
+    std::vector<int32_t> positions;
+    bool inSwitch = false;
+    for (int32_t i = 1; i < argc; ++i) {
+        const std::wstring token = argv[i] ? argv[i] : L"";
+        if (IsSwitchToken(token)) {
+            inSwitch = token == name;
+        } else if (inSwitch) {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
 bool SwitchTable::HasSwitch(const std::wstring& name) const { return switches_.count(name) != 0; }
 
 std::wstring SwitchTable::GetSwitchValue(const std::wstring& name, int32_t index, const std::wstring& fallback) const {
     auto found = switches_.find(name);
     if (found == switches_.end() || index < 0 || static_cast<size_t>(index) >= found->second.size()) return fallback;
     return found->second[static_cast<size_t>(index)];
-}
-
-std::vector<std::wstring> ReadSwitchTokens(const std::string& fileBytes) {
-    constexpr size_t kMaxTokenLength = 254;
-    std::vector<std::wstring> tokens;
-    std::wstring token;
-    for (size_t i = 0; i < fileBytes.size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>(fileBytes[i]);
-        if (byte == '\r' && i + 1 < fileBytes.size() && fileBytes[i + 1] == '\n') continue;  // CR LF reads as LF
-        if (byte == ' ') {
-            tokens.push_back(token);
-            token.clear();
-            continue;
-        }
-        if (token.size() == kMaxTokenLength) {
-            // The 255th character of a token: the token keeps 254 and reading ends.
-            tokens.push_back(token);
-            return tokens;
-        }
-        token.push_back(static_cast<wchar_t>(byte));
-    }
-    tokens.push_back(token);
-    return tokens;
 }
 
 bool IsAllDigits(platform::Console& console, const std::wstring* strings, uint16_t count) {

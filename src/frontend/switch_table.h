@@ -31,15 +31,13 @@ public:
     // A switch starts with '?', or is at least two characters long with '-'
     // first and a non-digit second.
     static bool IsSwitchToken(const std::wstring& token);
+    // Positions in argv (from 1) of every value token the parse gives to a
+    // switch of this name, including values a repeated switch drops.
+    static std::vector<int32_t> ValuePositions(int32_t argc, const wchar_t* const* argv, const std::wstring& name);
 
 private:
     std::map<std::wstring, std::vector<std::wstring>> switches_;
 };
-
-// Splits the bytes of an input file into its switch tokens: each byte one
-// character, CR LF read as LF, tokens separated by single spaces, a token cut
-// at 254 characters (reading ends there), an empty file one empty token.
-std::vector<std::wstring> ReadSwitchTokens(const std::string& fileBytes);
 
 // Checks that the first `count` strings hold decimal digits only. On the first
 // other character writes "  Error: invalid input" to the console, traces it

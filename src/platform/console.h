@@ -14,6 +14,10 @@ public:
     // True when a key press is waiting. The key is not read, so later tests
     // see it too. False when standard input is not a terminal.
     virtual bool KeyPending() = 0;
+    // Called at the start of a run that will test keys, before any other
+    // work: from here on a key typed is kept for the key test and not shown.
+    // Consoles that never show keys need nothing.
+    virtual void PrepareKeyTests() {}
 };
 
 }  // namespace wexal::platform

@@ -2,12 +2,22 @@
 // and the report file written one byte per character.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wexal::platform {
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to `capacity` bytes into `buffer`: the count read, 0 at the
+    // end of the file, -1 when reading fails. The caller reads only as far
+    // as it needs, so an endless source (a FIFO, /dev/zero) is no risk.
+    virtual long Read(void* buffer, size_t capacity) = 0;
+};
 
 class OutputFile {
 public:
@@ -20,8 +30,8 @@ public:
 class Files {
 public:
     virtual ~Files() = default;
-    // Reads the whole file as 8-bit bytes; false when it cannot be opened.
-    virtual bool ReadAllBytes(const std::wstring& path, std::string* bytes) = 0;
+    // Opens the file for reading as 8-bit bytes; null when it cannot be opened.
+    virtual std::unique_ptr<InputFile> OpenInputFile(const std::wstring& path) = 0;
     // Creates the file or truncates it; other processes may read and write it
     // while it is open. Null when it cannot be opened.
     virtual std::unique_ptr<OutputFile> CreateOutputFile(const std::wstring& path) = 0;

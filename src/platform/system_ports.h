@@ -13,6 +13,9 @@ public:
     SystemConsole();
     void Write(std::wstring_view text) override;
     bool KeyPending() override;
+#ifndef _WIN32
+    void PrepareKeyTests() override;  // a Linux terminal echoes keys until told not to
+#endif
 };
 
 class SystemClock : public Clock {
@@ -30,7 +33,7 @@ public:
 
 class SystemFiles : public Files {
 public:
-    bool ReadAllBytes(const std::wstring& path, std::string* bytes) override;
+    std::unique_ptr<InputFile> OpenInputFile(const std::wstring& path) override;
     std::unique_ptr<OutputFile> CreateOutputFile(const std::wstring& path) override;
 };
 

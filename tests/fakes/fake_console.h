@@ -20,10 +20,15 @@ public:
         return keyPendingFrom != 0 && keyTests >= keyPendingFrom;
     }
 
+    void PrepareKeyTests() override {
+        if (preparedAfterWrites < 0) preparedAfterWrites = static_cast<int>(writes.size());
+    }
+
     std::wstring output;
     std::vector<std::wstring> writes;
     int keyTests = 0;
     int keyPendingFrom = 0;
+    int preparedAfterWrites = -1;  // writes made before the first PrepareKeyTests; -1: never called
 };
 
 }  // namespace wexal::fakes

@@ -9,6 +9,22 @@
 namespace wexal::platform {
 namespace {
 
+class PosixInputFile : public InputFile {
+public:
+    explicit PosixInputFile(int fd) : fd_(fd) {}
+    ~PosixInputFile() override { ::close(fd_); }
+    long Read(void* buffer, size_t capacity) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, capacity);
+            if (n >= 0) return static_cast<long>(n);
+            if (errno != EINTR) return -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
 class PosixOutputFile : public OutputFile {
 public:
     explicit PosixOutputFile(int fd) : fd_(fd) {}
@@ -40,23 +56,10 @@ private:
 
 }  // namespace
 
-bool SystemFiles::ReadAllBytes(const std::wstring& path, std::string* bytes) {
-    int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bytes->clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        bytes->append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
+std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::wstring& path) {
+    const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixInputFile>(fd);
 }
 
 std::unique_ptr<OutputFile> SystemFiles::CreateOutputFile(const std::wstring& path) {

@@ -4,36 +4,76 @@
 #include <cwchar>
 
 namespace wexal::platform {
+namespace {
+
+constexpr wchar_t kEscapeBase = 0xDC00;
+
+void AppendUnencodable(wchar_t c, Unencodable rule, std::string* out) {
+    const bool keepByte = rule == Unencodable::kByteBelow256 && static_cast<unsigned long>(c) < 256;
+    out->push_back(keepByte ? static_cast<char>(c) : '?');
+}
+
+}  // namespace
+
+void AppendNativeText(std::wstring_view text, Unencodable rule, std::string* out) {
+    out->reserve(out->size() + text.size());
+    std::mbstate_t state{};
+    char buffer[MB_LEN_MAX];
+    size_t i = 0;
+    while (i < text.size()) {
+        // Every encoding a Linux locale uses keeps ASCII as it is, so a run of
+        // it is copied in one piece; only the rest goes through the locale.
+        const size_t runStart = i;
+        while (i < text.size() && static_cast<unsigned long>(text[i]) < 0x80) ++i;
+        if (i > runStart) {
+            const size_t before = out->size();
+            out->resize(before + (i - runStart));
+            for (size_t k = runStart; k < i; ++k) (*out)[before + (k - runStart)] = static_cast<char>(text[k]);
+            continue;
+        }
+        const wchar_t c = text[i++];
+        if (IsEscapedByte(c)) {
+            out->push_back(static_cast<char>(c - kEscapeBase));
+            continue;
+        }
+        const size_t n = std::wcrtomb(buffer, c, &state);
+        if (n == static_cast<size_t>(-1)) {
+            AppendUnencodable(c, rule, out);
+            state = std::mbstate_t{};
+        } else {
+            out->append(buffer, n);
+        }
+    }
+}
 
 std::string ToNativePath(const std::wstring& path) {
     std::string out;
-    std::mbstate_t state{};
-    char buffer[MB_LEN_MAX];
-    for (wchar_t c : path) {
-        size_t n = std::wcrtomb(buffer, c, &state);
-        if (n == static_cast<size_t>(-1)) {
-            // Not encodable in this locale: keep code points below 256 as bytes.
-            out.push_back(static_cast<unsigned>(c) < 256 ? static_cast<char>(c) : '?');
-            state = std::mbstate_t{};
-        } else {
-            out.append(buffer, n);
-        }
-    }
+    AppendNativeText(path, Unencodable::kByteBelow256, &out);
     return out;
 }
 
-std::wstring FromNativeBytes(const std::string& bytes) {
+namespace {
+
+// Decodes in the locale's encoding; `undecodable` says what a byte that does
+// not decode becomes.
+template <class Undecodable>
+std::wstring Decode(const std::string& bytes, Undecodable undecodable) {
     std::wstring out;
+    out.reserve(bytes.size());
     std::mbstate_t state{};
     size_t i = 0;
     while (i < bytes.size()) {
-        wchar_t c = 0;
-        size_t n = std::mbrtowc(&c, bytes.data() + i, bytes.size() - i, &state);
-        if (n == 0) {
-            out.push_back(L'\0');
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<wchar_t>(byte));
             ++i;
-        } else if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-            out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])));
+            continue;
+        }
+        wchar_t c = 0;
+        const size_t n = std::mbrtowc(&c, bytes.data() + i, bytes.size() - i, &state);
+        // A decoded surrogate would not encode back to these bytes.
+        if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+            out.push_back(undecodable(byte));
             ++i;
             state = std::mbstate_t{};
         } else {
@@ -42,6 +82,16 @@ std::wstring FromNativeBytes(const std::string& bytes) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::wstring FromNativeName(const std::string& bytes) {
+    return Decode(bytes, [](unsigned char byte) { return static_cast<wchar_t>(kEscapeBase + byte); });
+}
+
+std::wstring FromNativeBytes(const std::string& bytes) {
+    return Decode(bytes, [](unsigned char byte) { return static_cast<wchar_t>(byte); });
 }
 
 }  // namespace wexal::platform

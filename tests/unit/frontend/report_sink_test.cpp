@@ -24,5 +24,18 @@ TEST(ReportSink, FileGetsOneBytePerCharacterAndConsoleTheTextUnchanged) {
     EXPECT_EQ(files.files[L"out.txt"], std::string("100% \xE9\r\nfile ?"));
 }
 
+TEST(ReportSink, FileThatCannotBeWrittenIsNamedOnceAndTheConsoleGoesOn) {
+    fakes::FakeConsole console;
+    fakes::FakeFiles files;
+    files.full.insert(L"full.txt");
+    ReportSink sink(console);
+    ASSERT_TRUE(sink.OpenFile(files, L"full.txt"));
+    sink.WriteLine(L"one\r\n");
+    sink.WriteLine(L"two\r\n");
+    sink.WriteFileLine(L"three");
+    EXPECT_TRUE(sink.CloseFile());
+    EXPECT_EQ(console.output, L"one\r\nUnable to write full.txt; the file is incomplete.\r\n\r\ntwo\r\n");
+}
+
 }  // namespace
 }  // namespace wexal::frontend

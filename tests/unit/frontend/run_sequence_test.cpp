@@ -11,6 +11,7 @@
 #include "fakes/mock_modem.h"
 #include "frontend/run_sequence.h"
 #include "modem/modem_api.h"
+#include "platform/argument_memory.h"
 
 namespace wexal::frontend {
 namespace {
@@ -41,9 +42,14 @@ protected:
         std::vector<const wchar_t*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
         RunPorts ports{console, clock, files, modem};
+        ports.argumentMemory = &arguments;
         return RunWexal(static_cast<int32_t>(argv.size()), argv.data(), ports);
     }
 
+    struct RecordedArguments : platform::ArgumentMemory {
+        void Blank(int32_t index) override { blanked.push_back(index); }
+        std::vector<int32_t> blanked;
+    } arguments;
     NiceMock<fakes::MockModem> modem;
     fakes::FakeConsole console;
     fakes::FakeClock clock;
@@ -162,6 +168,33 @@ TEST_F(RunSequenceTest, AntennaAndSarSwitchesSilenceTheSearchAndInterfaceLines) 
         EXPECT_EQ(console.output.find(L"Searching"), std::wstring::npos);
         EXPECT_EQ(console.output.find(L"Device interface ID"), std::wstring::npos);
     }
+}
+
+TEST_F(RunSequenceTest, RunsThatMayTestKeysPrepareTheConsoleBeforeTheSearch) {
+    struct Case {
+        std::vector<std::wstring> args;
+        int preparedAfterWrites;
+    };
+    const Case cases[] = {
+        {{L"-rs", L"0"}, 0},
+        {{L"-ant", L"0", L"-mod", L"3", L"-bnd", L"1", L"-cha", L"10"}, 0},
+        {{L"-i:", L"missing.txt"}, 0},  // the file may ask for sampling
+        {{L"-conf", L"-im"}, -1},
+        {{L"-rs", L"?"}, -1},           // the usage screen tests no key
+    };
+    for (const Case& c : cases) {
+        console = fakes::FakeConsole();
+        Run(c.args);
+        EXPECT_EQ(console.preparedAfterWrites, c.preparedAfterWrites) << console.output;
+    }
+}
+
+TEST_F(RunSequenceTest, PinValuesAreBlankedInTheArgumentList) {
+    Run({L"-rs", L"0", L"-chp", L"1234", L"5678", L"5678", L"-im"});
+    EXPECT_EQ(arguments.blanked, (std::vector<int32_t>{4, 5, 6}));
+    arguments.blanked.clear();
+    Run({L"-rs", L"1234"});
+    EXPECT_TRUE(arguments.blanked.empty());
 }
 
 TEST_F(RunSequenceTest, BinderDisconnectsAtTheEnd) {

@@ -76,28 +76,25 @@ TEST(SwitchTable, CommandLineSkipsProgramPathAndCountsOnlySwitches) {
     EXPECT_FALSE(table.HasSwitch(L"-chp"));
 }
 
-TEST(SwitchTokens, ReadsInputFileBytes) {
+TEST(SwitchTable, FindsEveryValuePositionOfASwitch) {
     struct Case {
-        std::string bytes;
-        Tokens tokens;
+        const char* name;
+        std::vector<const wchar_t*> argv;
+        std::vector<int32_t> positions;
     };
     const Case cases[] = {
-        {"-im -ic", {L"-im", L"-ic"}},
-        {"", {L""}},                                 // an empty file is one empty token
-        {"-rs  10", {L"-rs", L"", L"10"}},           // two spaces make an empty token
-        {"-im ", {L"-im", L""}},                     // a final space leaves an empty last token
-        {"-ic\r\n", {L"-ic\n"}},                     // CR LF reads as LF, part of the token
-        {"-a\tb -c", {L"-a\tb", L"-c"}},             // only the space separates
-        {std::string("-o: \xE9t\xE9"), {L"-o:", L"\u00e9t\u00e9"}},  // bytes map to codes 0-255
+        {"three PINs", {L"wexal", L"-chp", L"1234", L"5678", L"5678", L"-im"}, {2, 3, 4}},
+        {"other switches' values are not taken", {L"wexal", L"-rs", L"1234", L"-chp", L"1", L"-ts", L"2"}, {4}},
+        {"a repeated switch's values too", {L"wexal", L"-chp", L"1", L"-chp", L"2", L"3"}, {2, 4, 5}},
+        {"values before any switch", {L"wexal", L"1234", L"-chp"}, {}},
+        {"a negative number is a value", {L"wexal", L"-chp", L"-12", L"-ic", L"-34"}, {2}},
+        {"switch absent", {L"wexal", L"-im", L"1234"}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReadSwitchTokens(c.bytes), c.tokens);
-}
-
-TEST(SwitchTokens, TokenIsCutAt254CharactersAndReadingEnds) {
-    const std::string exact(254, 'a');
-    EXPECT_EQ(ReadSwitchTokens("-o: " + exact + " -xml"), (Tokens{L"-o:", std::wstring(254, L'a'), L"-xml"}));
-    const std::string tooLong(300, 'b');
-    EXPECT_EQ(ReadSwitchTokens("-o: " + tooLong + " -xml"), (Tokens{L"-o:", std::wstring(254, L'b')}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(SwitchTable::ValuePositions(static_cast<int32_t>(c.argv.size()), c.argv.data(), L"-chp"),
+                  c.positions)
+            << c.name;
+    }
 }
 
 TEST(IsAllDigits, ReportsFirstBadCharacterOnce) {

@@ -1,0 +1,477 @@
+// The native tool started the ways station scripts and operators start it:
+// into a pipe whose reader goes away, with standard descriptors closed, on a
+// pseudo-terminal that gets keys and signals, with an input file that never
+// ends, with path bytes the locale cannot decode, and with a report file on
+// a full device.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "log_lines.h"
+
+namespace wexal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The argument and environment arrays of one start, made before fork so the
+// child only calls what is safe there.
+class Command {
+public:
+    Command(const ToolEnvironment& env, const std::vector<std::string>& args, const std::string& program = WEXAL_BINARY_PATH)
+        : argv_{program}, env_(env.NativeEnvironment()), dir_(env.dir()) {
+        argv_.insert(argv_.end(), args.begin(), args.end());
+        for (auto& a : argv_) argvPointers_.push_back(a.data());
+        argvPointers_.push_back(nullptr);
+        for (auto& e : env_) envPointers_.push_back(e.data());
+        envPointers_.push_back(nullptr);
+    }
+    // In the child: enters the tool's folder and becomes the tool.
+    [[noreturn]] void Exec() {
+        if (::chdir(dir_.c_str()) == 0) ::execve(argvPointers_[0], argvPointers_.data(), envPointers_.data());
+        _exit(127);
+    }
+
+private:
+    std::vector<std::string> argv_;
+    std::vector<std::string> env_;
+    std::string dir_;
+    std::vector<char*> argvPointers_;
+    std::vector<char*> envPointers_;
+};
+
+// Forks; `prepare` runs in the child (descriptors, limits) before the exec.
+pid_t Start(Command& command, const std::function<void()>& prepare) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        command.Exec();
+    }
+    return pid;
+}
+
+// Exit code, or 128 + the signal that ended the process.
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Everything a descriptor gives until its end (EOF, or EIO once a terminal's
+// last user is gone), or until `until` appears. Bounded by a generous
+// deadline so that a broken tool fails the test instead of hanging it.
+std::string ReadFrom(int fd, const std::string& until = "") {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 200) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (!until.empty() && Contains(text, until)) break;
+    }
+    return text;
+}
+
+bool XmlLintAvailable() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
+bool WellFormedXml(const std::string& path) {
+    return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+// The last modem call of a run is the binder's disconnect.
+void ExpectDisconnectedLast(const ToolEnvironment& env) {
+    const std::vector<std::string> calls = env.JournalLines();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().rfind("QCWWANDisconnect", 0), 0u) << calls.back();
+}
+
+TEST(RobustE2e, ReaderThatGoesAwayDoesNotEndTheRun) {
+    WEXAL_REQUIRE_NATIVE();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* report;
+        bool xml;
+        bool ftm;
+    };
+    const Case cases[] = {
+        {"text sampling", {"-rs", "3", "-o:", "rep"}, "rep.txt", false, false},
+        {"XML sampling", {"-xml", "-rs", "3", "-o:", "rep"}, "rep.xml", true, false},
+        {"FTM sweep",
+         {"-xml", "-o:", "sweep", "-ant", "1", "-mod", "3", "-bnd", "2", "-cha", "850", "-bw", "4|2", "-th", "-60"},
+         "sweep.xml", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolEnvironment env;
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        Command command(env, c.args);
+        const pid_t pid = Start(command, [&] {
+            ::dup2(pipeEnds[1], STDOUT_FILENO);
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, STDIN_FILENO);
+        });
+        ::close(pipeEnds[1]);
+        // Like `| head -c 10`: take ten bytes and go.
+        char first[10];
+        size_t got = 0;
+        while (got < sizeof first) {
+            const ssize_t n = ::read(pipeEnds[0], first + got, sizeof first - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ::close(pipeEnds[0]);
+        EXPECT_EQ(WaitFor(pid), 0);
+
+        ExpectDisconnectedLast(env);
+        if (c.ftm) {
+            const std::string journal = env.Journal();
+            const size_t intoFtm = journal.find("SetPower mode=2 -> 0");
+            ASSERT_NE(intoFtm, std::string::npos);
+            EXPECT_NE(journal.find("SetPower mode=0 -> 0", intoFtm), std::string::npos) << "modem left in FTM";
+        }
+        const std::string report = env.ReadFile(c.report);
+        if (c.xml) {
+            EXPECT_TRUE(EndsWith(report, "</WWANDevice>")) << report;
+            if (XmlLintAvailable()) {
+                EXPECT_TRUE(WellFormedXml(env.Path(c.report)));
+            }
+        } else {
+            EXPECT_EQ(Count(report, "LTE Rssi=="), 3u) << report;
+        }
+        EXPECT_TRUE(Contains(AllLogs(env), "Log Ended"));
+    }
+}
+
+TEST(RobustE2e, ClosedStandardDescriptorIsNeverTakenByTheLogOrReport) {
+    WEXAL_REQUIRE_NATIVE();
+    // The simulator reports a bad scenario line on standard error.
+    const char* scenario = "Bogus.field = 1\n";
+    ToolEnvironment reference;
+    reference.SetScenario(scenario);
+    ASSERT_EQ(reference.Run({"-im", "-o:", "rep"}).exitCode, 0);
+    const std::string expectedReport = reference.ReadFile("rep.txt");
+
+    for (int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(closed);
+        ToolEnvironment env;
+        env.SetScenario(scenario);
+        Command command(env, {"-im", "-o:", "rep"});
+        const std::string quiet = env.Path(".quiet");
+        const pid_t pid = Start(command, [&] {
+            // The other two standard descriptors go to a file of their own.
+            const int sink = ::open(quiet.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+                if (fd != closed) ::dup2(sink, fd);
+            }
+            ::close(sink);
+            ::close(closed);
+        });
+        EXPECT_EQ(WaitFor(pid), 0);
+        const std::string log = AllLogs(env);
+        EXPECT_TRUE(Contains(log, "Log Ended"));
+        EXPECT_FALSE(Contains(log, "Searching for device")) << "console text in the log";
+        EXPECT_FALSE(Contains(log, "wexal-simmodem")) << "standard error in the log";
+        EXPECT_EQ(env.ReadFile("rep.txt"), expectedReport);
+        ExpectDisconnectedLast(env);
+    }
+}
+
+TEST(RobustE2e, InputFileThatNeverEndsIsReadOnlyAsFarAsItsTokens) {
+    WEXAL_REQUIRE_NATIVE();
+    struct Case {
+        const char* name;
+        const char* file;    // relative to the tool's folder, or absolute
+        bool endlessSwitches;  // a FIFO fed "-ts " again and again
+        bool timestampLine;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero", false, false},
+        {"FIFO of switches", "endless", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolEnvironment env;
+        pid_t writer = -1;
+        if (c.endlessSwitches) {
+            ASSERT_EQ(::mkfifo(env.Path(c.file).c_str(), 0600), 0);
+            const std::string fifo = env.Path(c.file);
+            writer = ::fork();
+            if (writer == 0) {
+                // Stops when the reader leaves (SIGPIPE) or after 64 MiB.
+                const int fd = ::open(fifo.c_str(), O_WRONLY);
+                const std::string block = [] {
+                    std::string b;
+                    for (int i = 0; i < 1024; ++i) b += "-ts ";
+                    return b;
+                }();
+                for (int i = 0; i < 16384 && ::write(fd, block.data(), block.size()) > 0; ++i) {
+                }
+                _exit(0);
+            }
+        }
+        Command command(env, {"-i:", c.file});
+        const std::string out = env.Path(".out");
+        const pid_t pid = Start(command, [&] {
+            const rlimit memory{256u << 20, 256u << 20};
+            ::setrlimit(RLIMIT_AS, &memory);
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, STDOUT_FILENO);
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, STDIN_FILENO);
+        });
+        EXPECT_EQ(WaitFor(pid), 0);
+        if (writer > 0) WaitFor(writer);
+        const std::string console = env.ReadFile(".out");
+        EXPECT_TRUE(Contains(console, "  Device interface ID: ")) << console;
+        EXPECT_FALSE(Contains(console, "Unable to open")) << console;
+        const std::regex timestampLine("\r\n  \\d+/\\d+/\\d+ \\d+:\\d+:\\d+\r\n");
+        EXPECT_EQ(std::regex_search(console, timestampLine), c.timestampLine) << console;
+        ExpectDisconnectedLast(env);
+        EXPECT_TRUE(Contains(AllLogs(env), "Log Ended"));
+    }
+}
+
+TEST(RobustE2e, PathBytesTheLocaleCannotDecodeReachTheFileSystem) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;  // LC_ALL=C.UTF-8, in which a lone 0xE9 is no character
+    env.WriteFile("caf\xe9.txt", "-o: fromfile");
+    EXPECT_EQ(env.Run({"-i:", "caf\xe9.txt"}).exitCode, 0);
+    EXPECT_TRUE(env.Exists("fromfile.txt"));
+
+    EXPECT_EQ(env.Run({"-ts", "-o:", "r\xe9"}).exitCode, 0);
+    EXPECT_TRUE(env.Exists("r\xe9.txt"));
+    EXPECT_FALSE(env.Exists("r\xc3\xa9.txt"));
+
+    // The console names the file with the bytes it was given.
+    const ToolRun missing = env.Run({"-i:", "gone\xe9"});
+    EXPECT_TRUE(Contains(missing.out, "Unable to open gone\xe9\r\n\r\n")) << missing.out;
+
+    // The modem library too.
+    fs::copy_file(WEXAL_SIM_LIBRARY_PATH, env.Path("sim\xe9.so"));
+    env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + env.Path("sim\xe9.so"));
+    const ToolRun loaded = env.Run({"-im"});
+    EXPECT_TRUE(Contains(loaded.out, "  Device interface ID: ")) << loaded.out;
+}
+
+// The tool on a fresh pseudo-terminal as its controlling terminal, standard
+// input, output and error.
+struct TerminalRun {
+    pid_t pid = -1;
+    int master = -1;
+};
+
+TerminalRun StartOnTerminal(Command& command) {
+    TerminalRun run;
+    run.pid = ::forkpty(&run.master, nullptr, nullptr, nullptr);
+    if (run.pid == 0) command.Exec();
+    return run;
+}
+
+bool EchoesAndWaitsForLines(int master) {
+    termios mode{};
+    if (::tcgetattr(master, &mode) != 0) return false;
+    return (mode.c_lflag & ECHO) != 0 && (mode.c_lflag & ICANON) != 0;
+}
+
+TEST(RobustE2e, KeyTypedWhileTheDeviceIsSearchedForIsNotShownAndStopsSampling) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    // Two failed connection attempts: two seconds of searching.
+    env.SetScenario("VelWWANConnect.mask = 1, 1, 3\n");
+    Command command(env, {"-rs", "5"});
+    TerminalRun run = StartOnTerminal(command);
+    ASSERT_GT(run.pid, 0);
+    std::string screen = ReadFrom(run.master, "Searching for device...");
+    ASSERT_TRUE(Contains(screen, "Searching for device...")) << screen;
+    ASSERT_EQ(::write(run.master, "~", 1), 1);
+    screen += ReadFrom(run.master);
+    EXPECT_EQ(WaitFor(run.pid), 0);
+
+    EXPECT_FALSE(Contains(screen, "~")) << "the key was echoed:\n" << screen;
+    EXPECT_TRUE(Contains(screen, "===== Signal strength =====")) << screen;
+    EXPECT_FALSE(Contains(screen, "LTE Rssi")) << "the key did not stop the sampling:\n" << screen;
+    EXPECT_TRUE(EchoesAndWaitsForLines(run.master)) << "terminal mode not restored";
+    ::close(run.master);
+}
+
+TEST(RobustE2e, ControlCharactersOfModemTextReachNoTerminalButKeepTheirBytesElsewhere) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    // An ESC sequence that would clear the screen, and a stray 0x01.
+    env.SetScenario("GetHardwareRevision.revision = \"A\\x1b[2JB\\x01C\"\n");
+    Command command(env, {"-conf", "-o:", "conf"});
+    TerminalRun run = StartOnTerminal(command);
+    ASSERT_GT(run.pid, 0);
+    const std::string screen = ReadFrom(run.master);
+    EXPECT_EQ(WaitFor(run.pid), 0);
+    ::close(run.master);
+    EXPECT_TRUE(Contains(screen, "A\xef\xbf\xbd[2JB\xef\xbf\xbd" "C")) << screen;
+    EXPECT_FALSE(Contains(screen, "\x1b")) << screen;
+    EXPECT_TRUE(Contains(env.ReadFile("conf.txt"), "A\x1b[2JB\x01" "C"));
+
+    const ToolRun redirected = env.Run({"-conf"});
+    EXPECT_TRUE(Contains(redirected.out, "A\x1b[2JB\x01" "C")) << redirected.out;
+}
+
+TEST(RobustE2e, TerminatingSignalRestoresTheTerminal) {
+    WEXAL_REQUIRE_NATIVE();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ToolEnvironment env;
+        Command command(env, {"-rs", "30"});
+        TerminalRun run = StartOnTerminal(command);
+        ASSERT_GT(run.pid, 0);
+        const std::string screen = ReadFrom(run.master, "===== Signal strength =====");
+        ASSERT_TRUE(Contains(screen, "===== Signal strength =====")) << screen;
+        EXPECT_FALSE(EchoesAndWaitsForLines(run.master)) << "the run did not take the keys";
+        ::kill(run.pid, signal);
+        EXPECT_EQ(WaitFor(run.pid), 128 + signal);
+        EXPECT_TRUE(EchoesAndWaitsForLines(run.master));
+        ::close(run.master);
+    }
+}
+
+TEST(RobustE2e, PinsLeaveTheArgumentList) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    Command command(env, {"-chp", "1234", "5678", "5678", "-rs", "3"});
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = Start(command, [&] {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+    });
+    ::close(pipeEnds[1]);
+    const std::string console = ReadFrom(pipeEnds[0], "===== Signal strength =====");
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::ostringstream cmdline;
+    cmdline << in.rdbuf();
+    ReadFrom(pipeEnds[0]);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(WaitFor(pid), 0);
+
+    ASSERT_TRUE(Contains(console, "===== Signal strength =====")) << console;
+    const std::string arguments = cmdline.str();
+    std::string blanked;
+    for (const char* argument : {"-chp", "xxxx", "xxxx", "xxxx", "-rs", "3"}) blanked += std::string(argument) + '\0';
+    EXPECT_TRUE(Contains(arguments, blanked)) << arguments;
+    EXPECT_FALSE(Contains(arguments, "1234"));
+    EXPECT_FALSE(Contains(arguments, "5678"));
+}
+
+TEST(RobustE2e, ReportFileThatCannotBeWrittenIsNamedOnceAndTheRunGoesOn) {
+    WEXAL_REQUIRE_NATIVE();
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "xml" : "text");
+        ToolEnvironment env;
+        const std::string file = xml ? "full.xml" : "full.txt";
+        fs::create_symlink("/dev/full", env.Path(file));
+        std::vector<std::string> args = {"-conf", "-im", "-o:", "full"};
+        if (xml) args.push_back("-xml");
+        const ToolRun run = env.Run(args);
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string line = "Unable to write " + file + "; the file is incomplete.\r\n\r\n";
+        EXPECT_EQ(Count(run.out, line), 1u) << run.out;
+        EXPECT_TRUE(Contains(run.out, "IMEI")) << "the run stopped:\n" << run.out;
+        EXPECT_TRUE(EndsWith(run.out, "\r\n"));
+        ExpectDisconnectedLast(env);
+    }
+}
+
+// A set-user-ID copy: the kernel flags the start as secure, so the caller's
+// environment must not choose the library the privileged run loads.
+TEST(RobustE2e, PrivilegedRunIgnoresTheEnvironmentsChoices) {
+    WEXAL_REQUIRE_NATIVE();
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a set-user-ID copy";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    ToolEnvironment env;
+    struct statvfs mount {};
+    if (::statvfs(env.dir().c_str(), &mount) != 0 || (mount.f_flag & ST_NOSUID) != 0) {
+        GTEST_SKIP() << "the temporary folder is mounted nosuid";
+    }
+    ::chmod(env.dir().c_str(), 0755);
+    const std::string copy = env.Path("wexal-setuid");
+    fs::copy_file(WEXAL_BINARY_PATH, copy);
+    ASSERT_EQ(::chown(copy.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
+
+    // The same copy without the set-user-ID bit does load the simulator.
+    Command plainCommand(env, {"-im"}, copy);
+    ToolRun plain = [&] {
+        ::chmod(copy.c_str(), 0755);
+        const std::string out = env.Path(".plain");
+        const pid_t pid = Start(plainCommand, [&] {
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, STDOUT_FILENO);
+        });
+        ToolRun result;
+        result.exitCode = WaitFor(pid);
+        result.out = env.ReadFile(".plain");
+        return result;
+    }();
+    ASSERT_TRUE(Contains(plain.out, "  Device interface ID: ")) << plain.out;
+
+    ASSERT_EQ(::chown(copy.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
+    Command privileged(env, {"-im"}, copy);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = Start(privileged, [&] {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+    });
+    ::close(pipeEnds[1]);
+    const std::string console = ReadFrom(pipeEnds[0]);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(WaitFor(pid), 0);
+    EXPECT_EQ(console, "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n");
+}
+
+}  // namespace
+}  // namespace wexal::e2e
