@@ -103,10 +103,16 @@ TEST(QmicliAgainstEmulator, ReadsTheScenariosValues) {
             EXPECT_NE(run.output.find(line), std::string::npos) << c.action << ": " << line << "\n" << run.output;
         }
     }
+    // Opening with a version check and a sync, as libqmi does when asked to.
+    const QmicliRun checked =
+        Qmicli(emulator, "--dms-get-model", 20, "--device-open-qmi --device-open-version-info --device-open-sync");
+    EXPECT_NE(checked.output.find("Model: 'CW-200'"), std::string::npos) << checked.output;
     // Every request was answered and each client given back.
     const std::string journal = emulator.Journal();
     EXPECT_EQ(journal.find("-> silent"), std::string::npos) << journal;
     EXPECT_NE(journal.find("NasGetSignalInfo client=1 tx=1 -> 0\n"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("CtlGetVersionInfo client=0 tx=1 -> 0\nCtlSync client=0 tx=2 -> 0\n"), std::string::npos)
+        << journal;
 }
 
 TEST(QmicliAgainstEmulator, SettingsStayForLaterClients) {
