@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,7 +64,7 @@ fs::path ArchiveFolder(const ToolEnvironment& env) { return LogFolder(env) / "WE
 class RunningTool {
 public:
     RunningTool(const ToolEnvironment& env, const std::vector<std::string>& args,
-                const std::vector<std::string>& program = {WEXAL_BINARY_PATH}) {
+                const std::vector<std::string>& program = {WEXAL_BINARY_PATH}, bool onTerminal = false) {
         std::vector<std::string> argv = program;
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
@@ -73,6 +74,16 @@ public:
         std::vector<char*> cenv;
         for (auto& e : environment_) cenv.push_back(e.data());
         cenv.push_back(nullptr);
+        if (onTerminal) {
+            // A terminal of its own, so the tool's key handling takes the signals over.
+            pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+            if (pid_ == 0) {
+                if (::chdir(env.dir().c_str()) != 0) ::_exit(127);
+                ::execve(cargv[0], cargv.data(), cenv.data());
+                ::_exit(127);
+            }
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -90,6 +101,7 @@ public:
             ::kill(pid_, SIGKILL);
             Wait();
         }
+        if (terminal_ >= 0) ::close(terminal_);
     }
     pid_t pid() const { return pid_; }
     // The wait status.
@@ -130,6 +142,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int terminal_ = -1;
     bool waited_ = false;
     int status_ = 0;
     std::vector<std::string> environment_;
@@ -303,17 +316,21 @@ TEST(LogSafetyE2e, AFloodOfAlterEventPostsCostsAFewReloadsAndNoCrash) {
 
 TEST(LogSafetyE2e, TheAlterEventIsRemovedWhenASignalEndsTheRun) {
     WEXAL_REQUIRE_NATIVE();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        ToolEnvironment env;
-        RunningTool tool(env, {"-rs", "30"});
-        const std::string name = tool.AlterEventName();
-        ASSERT_FALSE(name.empty());
-        ASSERT_TRUE(SemaphoreExists(name));
-        ::kill(tool.pid(), signal);
-        const int status = tool.Wait();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the signal still ends the run";
-        EXPECT_FALSE(SemaphoreExists(name));
+    for (const bool onTerminal : {false, true}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (onTerminal ? " on a terminal" : " without a terminal"));
+            ToolEnvironment env;
+            RunningTool tool(env, {"-rs", "30"}, {WEXAL_BINARY_PATH}, onTerminal);
+            const std::string name = tool.AlterEventName();
+            ASSERT_FALSE(name.empty());
+            ASSERT_TRUE(SemaphoreExists(name));
+            // On a terminal the key test has switched the terminal over by now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(onTerminal ? 1500 : 0));
+            ::kill(tool.pid(), signal);
+            const int status = tool.Wait();
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the signal still ends the run";
+            EXPECT_FALSE(SemaphoreExists(name));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/named_event.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -109,6 +110,9 @@ void RestoreTerminal() {
 void RestoreTerminalAndReraise(int signal) {
     const int savedErrno = errno;
     RestoreTerminal();
+    // This handler replaces the log's own for these signals: the alter
+    // event's name must not outlive the run either.
+    RemoveHeldEventNames();
     ::raise(signal);
     errno = savedErrno;
 }
