@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "device_report_bench.h"
+#include "installed_code_page.h"
 #include "reports/device_tables.h"
 
 namespace wexal::reports {
 namespace {
 
 using testing::DeviceReportBench;
+using testing::InstalledUtf8CodePage;
 using testing::ModemAnswers;
 
 const char kHeader[] = "==== WWAN device configuration ===\r\n";
@@ -279,6 +282,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SerialCase{"Iccid", false, 0, "  ICCID:\t\t89014103211118510720 \r\n", 1},
                       SerialCase{"IccidFails", false, 1, "  Failed to get ICCID (error code: 1).\r\n", 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whichever read a modem string comes from, it prints the same way: the
+// model and IMEI (formatted with "%S") and the firmware strings (cut at
+// their blanks first) all read through the run's code page.
+TEST(TextDeviceConfigDecoding, EveryModemStringReadsThroughTheOneCodePage) {
+    DeviceReportBench bench;
+    bench.answers.model = "Mod\xC3\xA9le";
+    bench.answers.manufacturer = "Soci\xC3\xA9t\xC3\xA9";
+    bench.answers.firmware = "V\xC3\xA9r1 r8209";
+    bench.answers.imei = "35907206123456\xC3\xA9";
+    const InstalledUtf8CodePage utf8;
+    CDeviceConfig report(bench.ports());
+    report.GetDeviceConfig(bench.sink);
+    report.GetImei(bench.sink);
+    const std::wstring& console = bench.console.output;
+    for (const wchar_t* line : {L"  Model ID:\t\tMod\u00E9le\r\n", L"  Manufacturer:\t\tSoci\u00E9t\u00E9\r\n",
+                                L"  Firmware Version:\tV\u00E9r1\r\n", L"  IMEI:\t\t\t35907206123456\u00E9\r\n"}) {
+        EXPECT_NE(console.find(line), std::wstring::npos) << std::string(line, line + std::wcslen(line));
+    }
+    // The report file keeps one byte per character.
+    const std::string file = bench.File();
+    for (const char* line : {"  Model ID:\t\tMod\xE9le\r\n", "  Firmware Version:\tV\xE9r1\r\n",
+                             "  IMEI:\t\t\t35907206123456\xE9\r\n"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+    }
+}
 
 }  // namespace
 }  // namespace wexal::reports

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text/narrow_decoding.h"
 #include "common/text/xml_text.h"
+#include "installed_code_page.h"
 #include "reports/report_text.h"
 
 #ifdef WEXAL_HAVE_LIBXML2
@@ -125,35 +125,6 @@ TEST(XmlText, EveryCharacterIsWrittenAsAsciiThatParsesBackToIt) {
     }
 }
 
-// A code page that reads UTF-8, standing in for a Linux locale or a Windows
-// system set to code page 65001.
-class Utf8Only : public platform::CodePage {
-public:
-    long ToAnsi(const wchar_t*, size_t, char*, size_t) override { return -1; }
-    bool FromAnsi(const char* text, std::wstring* out) override {
-        out->clear();
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        for (size_t i = 0; bytes[i] != 0; ++i) {
-            if (bytes[i] == 0xC2 || bytes[i] == 0xC3) {
-                if (bytes[i + 1] >= 0x80 && bytes[i + 1] <= 0xBF) {
-                    out->push_back(static_cast<wchar_t>((bytes[i] & 0x1F) << 6 | (bytes[i + 1] & 0x3F)));
-                    ++i;
-                    continue;
-                }
-            }
-            // What the Linux port makes of an undecodable byte.
-            out->push_back(bytes[i] < 0x80 ? bytes[i] : static_cast<wchar_t>(0xDC00 + bytes[i]));
-        }
-        return true;
-    }
-};
-
-class InstalledCodePage {
-public:
-    explicit InstalledCodePage(platform::CodePage* codePage) { text::SetNarrowCodePage(codePage); }
-    ~InstalledCodePage() { text::SetNarrowCodePage(nullptr); }
-};
-
 TEST(XmlValue, ModemBytesReadThroughTheInstalledCodePage) {
     struct Case {
         const char* name;
@@ -169,8 +140,7 @@ TEST(XmlValue, ModemBytesReadThroughTheInstalledCodePage) {
         {"reserved", "A&B", "A&amp;B", "A&amp;B"},
     };
     for (const Case& c : cases) EXPECT_EQ(XmlValue(c.bytes), c.withoutCodePage) << c.name;
-    Utf8Only utf8;
-    InstalledCodePage installed(&utf8);
+    const testing::InstalledUtf8CodePage utf8;
     for (const Case& c : cases) EXPECT_EQ(XmlValue(c.bytes), c.withUtf8) << c.name;
 }
 
