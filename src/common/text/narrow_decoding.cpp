@@ -14,16 +14,7 @@ std::wstring ByteForByte(std::string_view bytes) {
     return text;
 }
 
-constexpr wchar_t kEscapedByteFirst = 0xDC80;
-constexpr wchar_t kEscapedByteLast = 0xDCFF;
-
 }  // namespace
-
-void ShowEscapedBytes(std::wstring* text) {
-    for (wchar_t& c : *text) {
-        if (c >= kEscapedByteFirst && c <= kEscapedByteLast) c = static_cast<wchar_t>(c - kEscapedByteFirst + 0x80);
-    }
-}
 
 void SetNarrowCodePage(platform::CodePage* codePage) { installedCodePage.store(codePage, std::memory_order_release); }
 
@@ -34,7 +25,6 @@ std::wstring DecodeNarrow(std::string_view bytes) {
     const std::string_view text = bytes.substr(0, bytes.find('\0'));
     std::wstring decoded;
     if (codePage == nullptr || !codePage->FromAnsi(std::string(text).c_str(), &decoded)) return ByteForByte(text);
-    ShowEscapedBytes(&decoded);
     return decoded;
 }
 

@@ -23,9 +23,4 @@ void SetNarrowCodePage(platform::CodePage* codePage);
 
 std::wstring DecodeNarrow(std::string_view bytes);
 
-// A code page port may hand an undecodable byte back as U+DC80+byte, so that
-// paths survive a round trip. Text that is only shown reads such a byte as
-// U+0080-U+00FF instead, like every other byte it cannot decode.
-void ShowEscapedBytes(std::wstring* text);
-
 }  // namespace wexal::text

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "common/text/narrow_decoding.h"
 #include "platform/posix/posix_text.h"
 #include "platform/posix/sysfs_read.h"
 #include "platform/posix/sysfs_root.h"
@@ -39,7 +38,6 @@ public:
         }
         property.kind = HostProperty::Kind::Text;
         property.text = FromNativeBytes(value);
-        text::ShowEscapedBytes(&property.text);
         return property;
     }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/text/narrow_decoding.h"
 #include "platform/posix/posix_text.h"
 #include "platform/posix/sysfs_read.h"
 #include "platform/posix/sysfs_root.h"
@@ -68,8 +67,7 @@ public:
             lastError_ = kFirmwareErrorInvalidParameter;
             return 0;
         }
-        std::wstring wide = FromNativeBytes(std::string(bytes, static_cast<size_t>(count)));
-        text::ShowEscapedBytes(&wide);
+        const std::wstring wide = FromNativeBytes(std::string(bytes, static_cast<size_t>(count)));
         if (wide.size() > static_cast<size_t>(capacity)) {
             lastError_ = kFirmwareErrorInsufficientBuffer;
             return 0;

@@ -10,8 +10,8 @@
 
 namespace wexal::reports::testing {
 
-// Two-byte sequences only, which is all the tests use; any other byte above
-// 127 comes back as the Linux port hands back a byte it cannot decode.
+// Two-byte sequences only, which is all the tests use; any other byte
+// decodes on its own, as the Linux port decodes a byte that is not UTF-8.
 class Utf8ModemCodePage : public platform::CodePage {
 public:
     long ToAnsi(const wchar_t*, size_t, char*, size_t) override { return -1; }
@@ -23,7 +23,7 @@ public:
                 out->push_back(static_cast<wchar_t>((bytes[i] & 0x1F) << 6 | (bytes[i + 1] & 0x3F)));
                 ++i;
             } else {
-                out->push_back(bytes[i] < 0x80 ? bytes[i] : static_cast<wchar_t>(0xDC00 + bytes[i]));
+                out->push_back(bytes[i]);
             }
         }
         return true;
