@@ -234,6 +234,8 @@ std::string ToolEnvironment::WinePath(const std::string& linuxPath) {
     return path;
 }
 
+std::string ToolEnvironment::WindowsCommonAppData() { return SharedWinePrefix() + "/drive_c/ProgramData"; }
+
 bool ToolEnvironment::NativeAvailable() {
     return FileExists(WEXAL_BINARY_PATH) && FileExists(WEXAL_SIM_LIBRARY_PATH);
 }

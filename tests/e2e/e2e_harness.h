@@ -53,6 +53,9 @@ public:
 
     // The Windows path wine shows for a Linux path.
     static std::string WinePath(const std::string& linuxPath);
+    // The common application data folder (ProgramData) of the wine prefix
+    // that RunWindows uses, as a Linux path.
+    static std::string WindowsCommonAppData();
 
     static bool NativeAvailable();   // wexal and the simulator were built
     static bool WindowsAvailable();  // WEXAL.exe, GobiApi.dll and wine are there
