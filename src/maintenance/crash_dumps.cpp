@@ -9,7 +9,7 @@
 #include "common/toolbox/toolboxdebug.h"
 #include "modem/modem_api.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/dump_files.h"
 
 namespace wexal::maintenance {
 namespace {
@@ -59,7 +59,7 @@ void ReportFailure(platform::Console& console, const wchar_t* traceFormat, const
 }  // namespace
 
 int32_t SaveCrashDumps(const std::wstring& folder, modem::ModemApi& modem, platform::Console& console,
-                       platform::Files& files) {
+                       platform::DumpFiles& files) {
     uint8_t present = 0;
     uint32_t count = modem::kCrashRecordCount;
     std::vector<uint8_t> records(modem::kCrashRecordCount * modem::kCrashRecordSize, 0);
@@ -95,14 +95,15 @@ int32_t SaveCrashDumps(const std::wstring& folder, modem::ModemApi& modem, platf
                           fileName);
             return 2;
         }
-        std::unique_ptr<platform::OutputFile> file = files.CreateOutputFile(fileName);
-        if (!file) {
+        std::unique_ptr<platform::OutputFile> file = files.CreateDumpFile(fileName);
+        const std::string bytes = DumpFileBytes(record);
+        // A dump cut short (a full disk) is as lost as one never written;
+        // the operator must not read "saved" for it.
+        const bool written = file && file->Write(bytes.data(), bytes.size()) && file->Close();
+        if (!written) {
             ReportFailure(console, L"Could not create file \"%s\".", L"  Could not create file \"%s\".\r\n", fileName);
             return 2;
         }
-        const std::string bytes = DumpFileBytes(record);
-        file->Write(bytes.data(), bytes.size());  // a failed write or close is not reported
-        file->Close();
         console.Write(text::Format(L"  Crash dump saved in \"%s\".\r\n", fileName));
     }
     return 1;

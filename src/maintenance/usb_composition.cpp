@@ -23,12 +23,17 @@ bool IsValidComposition(int32_t composition) {
     return composition >= 6 && composition <= 12 && composition != 7;
 }
 
-void DeleteOverride(platform::Registry& registry) {
+// kRegistryOk when no override is left: deleted now, or never there.
+long DeleteOverride(platform::Registry& registry) {
     long result = 0;
     auto key = registry.OpenKey(RegistryRoot::LocalMachine, kQdlKeyPath, true, &result);
-    if (!key) return;
+    if (!key) return result == platform::kRegistryNotFound ? platform::kRegistryOk : result;
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Deleting QDL\\%s ...", kOverrideName);
-    key->DeleteValue(kOverrideName);  // an override that is not there is fine
+    result = key->DeleteValue(kOverrideName);
+    if (result == platform::kRegistryOk || result == platform::kRegistryNotFound) return platform::kRegistryOk;
+    TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Could not delete QDL\\%s, rc = %d", kOverrideName,
+             static_cast<int32_t>(result));
+    return result;
 }
 
 // The installer's composition (low 8 bits), or 0 when it cannot be read.
@@ -47,10 +52,11 @@ int32_t ReadInstallerComposition(platform::Registry& registry) {
     return static_cast<int32_t>(stored & 0xFF);
 }
 
-void WriteOverride(platform::Registry& registry, int32_t composition) {
+// kRegistryOk once the override holds the composition.
+long WriteOverride(platform::Registry& registry, int32_t composition) {
     long result = 0;
     auto key = registry.CreateKey(RegistryRoot::LocalMachine, kQdlKeyPath, true, &result);
-    if (!key) return;
+    if (!key) return result;
     const long written =
         key->SetValue(kOverrideName, platform::MakeDwordValue(static_cast<uint32_t>(composition)));
     if (written == platform::kRegistryOk) {
@@ -58,6 +64,7 @@ void WriteOverride(platform::Registry& registry, int32_t composition) {
     } else {
         TbdTrace(TBCT_INFO, TBDML_ERROR, L"Could not set QDL\\%s to %d", kOverrideName, composition);
     }
+    return written;
 }
 
 // The 4 characters after the first '_' and the 4 after the next '_'. Empty
@@ -73,8 +80,9 @@ std::wstring UsbflagsPattern(const std::wstring& deviceId) {
 // True when at least one matching subkey was deleted and no deletion failed.
 bool DeleteMatchingSubkeys(platform::RegistryKey& usbflags, const std::wstring& pattern) {
     // Deleting a subkey moves the ones after it down one index, so the walk
-    // starts over after each deletion; names already deleted are passed over
-    // so a store that keeps a deleted name cannot hold the walk forever.
+    // stays at the index it deleted to reach every subkey in one pass; names
+    // already deleted are passed over so a store that keeps a deleted name
+    // cannot hold the walk forever.
     std::set<std::wstring> deleted;
     uint32_t index = 0;
     for (;;) {
@@ -86,16 +94,29 @@ bool DeleteMatchingSubkeys(platform::RegistryKey& usbflags, const std::wstring& 
             continue;
         }
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Deleting registry key %s", name);
-        const long removed = usbflags.DeleteSubKeyTree(name);
+        const long removed = usbflags.DeleteSubKey(name);
         if (removed != platform::kRegistryOk) {
             TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Failed to delete key %s, rc = %d", name,
                      static_cast<int32_t>(removed));
             return false;
         }
         deleted.insert(name);
-        index = 0;
     }
     return !deleted.empty();
+}
+
+// The walk and its deletions under one hold of the store, so parallel runs
+// never move subkeys under each other's walk. Deletions made before a
+// failed one are kept, as the registry keeps them.
+bool CleanUsbflags(platform::Registry& registry, const std::wstring& pattern) {
+    long result = 0;
+    auto update = registry.BeginUpdate(RegistryRoot::LocalMachine, &result);
+    if (!update) return false;
+    auto usbflags = registry.OpenKey(RegistryRoot::LocalMachine, kUsbflagsKeyPath, false, &result);
+    if (!usbflags) return false;
+    const bool deleted = DeleteMatchingSubkeys(*usbflags, pattern);
+    usbflags.reset();
+    return update->Commit() == platform::kRegistryOk && deleted;
 }
 
 }  // namespace
@@ -113,11 +134,7 @@ void DeleteRegistryKeyUsbflags(MaintenancePorts& ports) {
     // the usbflags of unrelated devices; an empty one every subkey.
     const std::wstring pattern = UsbflagsPattern(deviceId);
     bool deletedAny = false;
-    if (pattern.size() == 8) {
-        long result = 0;
-        auto usbflags = ports.registry.OpenKey(RegistryRoot::LocalMachine, kUsbflagsKeyPath, false, &result);
-        if (usbflags) deletedAny = DeleteMatchingSubkeys(*usbflags, pattern);
-    }
+    if (pattern.size() == 8) deletedAny = CleanUsbflags(ports.registry, pattern);
     if (deletedAny) {
         TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"Registry key for %s deleted", deviceId);
     } else {
@@ -128,8 +145,9 @@ void DeleteRegistryKeyUsbflags(MaintenancePorts& ports) {
 int32_t SetUsbComposition(int32_t number, MaintenancePorts& ports) {
     int32_t composition = number & 0xFF;
     const bool explicitComposition = composition != 0;
+    long stored = platform::kRegistryOk;
     if (!explicitComposition) {
-        DeleteOverride(ports.registry);
+        stored = DeleteOverride(ports.registry);
         composition = ReadInstallerComposition(ports.registry);
     }
 
@@ -147,9 +165,20 @@ int32_t SetUsbComposition(int32_t number, MaintenancePorts& ports) {
         return 2;
     }
 
-    if (explicitComposition) WriteOverride(ports.registry, composition);
+    if (explicitComposition) stored = WriteOverride(ports.registry, composition);
+    if (stored != platform::kRegistryOk) {
+        // The modem has the composition; the registry still says otherwise,
+        // and the operator must know before the device goes away.
+        ports.console.Write(text::FormatLine(
+            L"  The device took USB composition %i, but the registry could not store it (error code: %i).\r\n",
+            composition, static_cast<int32_t>(stored)));
+    }
     DeleteRegistryKeyUsbflags(ports);
     ports.modem.ResetDevice();
+    if (stored != platform::kRegistryOk) {
+        ports.console.Write(L"  Reseting device ...\r\n");
+        return 2;
+    }
     ports.console.Write(text::FormatLine(L"  USB composition set to %i. Reseting device ...\r\n", composition));
     return 1;
 }

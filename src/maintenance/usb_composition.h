@@ -31,8 +31,10 @@ inline constexpr const wchar_t* kUsbflagsKeyPath = L"SYSTEM\\CurrentControlSet\\
 
 // Number 0 (in its low 8 bits) returns to the installer's "USBCOMP"; any
 // other number is an explicit composition, remembered as
-// "USBCOMP_OVERRIDE". Returns 1 when the composition was set, 2 when it was
-// invalid or the modem refused it.
+// "USBCOMP_OVERRIDE". Returns 1 when the composition was set and the
+// registry holds it, 2 when it was invalid, the modem refused it, or the
+// registry could not store it (the console then says so, and the device is
+// still reset into the composition it took).
 int32_t SetUsbComposition(int32_t number, MaintenancePorts& ports);
 
 // Deletes every usbflags subkey whose name holds the pattern taken from the

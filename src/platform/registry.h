@@ -30,6 +30,7 @@ struct RegistryValue {
 constexpr long kRegistryOk = 0;
 constexpr long kRegistryNotFound = 2;      // ERROR_FILE_NOT_FOUND
 constexpr long kRegistryAccessDenied = 5;  // ERROR_ACCESS_DENIED
+constexpr long kRegistryInvalidName = 87;  // ERROR_INVALID_PARAMETER: a name the store cannot keep exactly
 constexpr long kRegistryNoMoreItems = 259; // ERROR_NO_MORE_ITEMS
 
 class RegistryKey {
@@ -40,8 +41,23 @@ public:
     virtual long DeleteValue(const std::wstring& name) = 0;
     // Name of subkey number index; kRegistryNoMoreItems past the end.
     virtual long EnumSubKey(uint32_t index, std::wstring* name) = 0;
+    // Deletes a subkey that has no subkeys of its own (RegDeleteKeyW); one
+    // that has some is refused with kRegistryAccessDenied and kept whole.
+    virtual long DeleteSubKey(const std::wstring& name) = 0;
     // Deletes a subkey and everything below it.
     virtual long DeleteSubKeyTree(const std::wstring& name) = 0;
+};
+
+// A read-change-write of one root that no other writer interleaves with:
+// while it is open, this registry object's calls on that root read and
+// change one consistent state, and Commit stores the changes together.
+// Dropping it uncommitted abandons them. Where the registry itself applies
+// each call at once and keeps other writers consistent (Windows), Commit
+// has nothing left to do and abandoning undoes nothing.
+class RegistryUpdate {
+public:
+    virtual ~RegistryUpdate() = default;
+    virtual long Commit() = 0;
 };
 
 class Registry {
@@ -53,7 +69,22 @@ public:
     // Opens the key, creating it (and missing parents) when the caller may.
     virtual std::unique_ptr<RegistryKey> CreateKey(RegistryRoot root, const std::wstring& path, bool writable,
                                                    long* result) = 0;
+    // Null with *result set when the root cannot be held (its store is busy
+    // beyond the wait, or cannot be written).
+    virtual std::unique_ptr<RegistryUpdate> BeginUpdate(RegistryRoot root, long* result);
 };
+
+namespace detail {
+class ImmediateRegistryUpdate : public RegistryUpdate {
+public:
+    long Commit() override { return kRegistryOk; }
+};
+}  // namespace detail
+
+inline std::unique_ptr<RegistryUpdate> Registry::BeginUpdate(RegistryRoot, long* result) {
+    *result = kRegistryOk;
+    return std::make_unique<detail::ImmediateRegistryUpdate>();
+}
 
 // The registry of this platform: Windows' own, or on Linux the .reg file store
 // under $WEXAL_REGISTRY_DIR or the default folders.

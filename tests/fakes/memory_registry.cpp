@@ -88,6 +88,16 @@ public:
         *name = entry->second->name;
         return platform::kRegistryOk;
     }
+    long DeleteSubKey(const std::wstring& name) override {
+        Node* node = owner_.Find(root_, path_);
+        if (!node) return kKeyDeleted;
+        auto child = node->children.find(Fold(name));
+        // RegDeleteKeyW refuses a key that still has subkeys.
+        if (child != node->children.end() && !child->second->children.empty()) {
+            return platform::kRegistryAccessDenied;
+        }
+        return DeleteSubKeyTree(name);
+    }
     long DeleteSubKeyTree(const std::wstring& name) override {
         Node* node = owner_.Find(root_, path_);
         if (!node) return kKeyDeleted;

@@ -41,7 +41,7 @@ public:
 
     // Faults to inject, by key path (any root) compared without case:
     std::set<std::wstring> deniedOpen;    // OpenKey/CreateKey answer access denied
-    std::set<std::wstring> deniedDelete;  // DeleteSubKeyTree of this path answers access denied
+    std::set<std::wstring> deniedDelete;  // DeleteSubKey(Tree) of this path answers access denied
     std::set<std::wstring> deniedWrite;   // SetValue/DeleteValue under this key answer access denied
 
     // Every key path handed to OpenKey/CreateKey, in call order.

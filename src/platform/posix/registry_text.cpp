@@ -15,19 +15,15 @@ constexpr const char* kOldHeader = "REGEDIT4";
 wchar_t FoldForCompare(wchar_t character) {
     if (character >= L'A' && character <= L'Z') return static_cast<wchar_t>(character + 32);
     if (character >= 0xC0 && character <= 0xDE && character != 0xD7) return static_cast<wchar_t>(character + 32);
-    // A separator sorts before any name character, so subkeys follow their parent.
-    if (character == L'\\') return 1;
+    // A separator sorts before any name character (names hold no NUL), so
+    // subkeys follow their parent and nothing sorts between them.
+    if (character == L'\\') return 0;
     return character;
 }
 
 std::wstring ParentPath(const std::wstring& path) {
     const size_t separator = path.rfind(L'\\');
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
-}
-
-std::wstring LastSegment(const std::wstring& path) {
-    const size_t separator = path.rfind(L'\\');
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -203,8 +199,14 @@ bool EndsWithContinuation(const std::string& line) {
     return false;
 }
 
+bool IsCommentLine(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] == ';';
+}
+
 // Logical lines: line ends CR LF or LF, a line ending in a backslash outside
-// quotes continues on the next (regedit wraps long hex data so).
+// quotes continues on the next (regedit wraps long hex data so). A comment
+// line never continues: a path at its end must not swallow the next entry.
 std::vector<std::pair<size_t, std::string>> LogicalLines(const std::string& text) {
     std::vector<std::pair<size_t, std::string>> lines;
     size_t start = 0;
@@ -225,7 +227,7 @@ std::vector<std::pair<size_t, std::string>> LogicalLines(const std::string& text
             pending = line;
             pendingNumber = number;
         }
-        continuing = EndsWithContinuation(pending);
+        continuing = !IsCommentLine(pending) && EndsWithContinuation(pending);
         if (continuing) {
             pending.pop_back();
         } else {
@@ -250,6 +252,20 @@ bool RegistryPathLess::operator()(const std::wstring& left, const std::wstring& 
     return left.size() < right.size();
 }
 
+void RegistryKeyEntry::SetValue(const std::wstring& name, const RegistryValue& value) {
+    auto found = values.find(name);
+    if (found != values.end()) {
+        found->second = value;
+    } else {
+        values.emplace(name, value);
+    }
+}
+
+bool RegistryKeyEntry::EraseValue(const std::wstring& name) {
+    valueComments.erase(name);
+    return values.erase(name) > 0;
+}
+
 RegistryKeyEntry* RegistryTree::Find(const std::wstring& path) {
     auto found = keys.find(NormalizeRegistryPath(path));
     return found == keys.end() ? nullptr : &found->second;
@@ -265,28 +281,59 @@ bool RegistryTree::RemoveTree(const std::wstring& path) {
     const std::wstring normalized = NormalizeRegistryPath(path);
     auto found = keys.find(normalized);
     if (found == keys.end() || normalized.empty()) return false;
-    const std::wstring prefix = normalized + L"\\";
-    RegistryPathLess less;
     auto end = std::next(found);
-    // Descendants sort right after the key itself.
-    while (end != keys.end() && !less(end->first.substr(0, prefix.size()), prefix) &&
-           !less(prefix, end->first.substr(0, prefix.size()))) {
-        ++end;
-    }
+    while (end != keys.end() && IsBelow(end->first, normalized)) ++end;
     keys.erase(found, end);
     return true;
 }
 
+bool RegistryTree::IsBelow(const std::wstring& path, const std::wstring& ancestor) {
+    if (ancestor.empty()) return !path.empty();
+    if (path.size() <= ancestor.size() || path[ancestor.size()] != L'\\') return false;
+    RegistryPathLess less;
+    const std::wstring head = path.substr(0, ancestor.size());
+    return !less(head, ancestor) && !less(ancestor, head);
+}
+
 std::vector<std::wstring> RegistryTree::SubKeyNames(const std::wstring& path) const {
     const std::wstring normalized = NormalizeRegistryPath(path);
-    RegistryPathLess less;
     std::vector<std::wstring> names;
-    for (const auto& entry : keys) {
-        if (entry.first.empty()) continue;
-        const std::wstring parent = ParentPath(entry.first);
-        if (!less(parent, normalized) && !less(normalized, parent)) names.push_back(LastSegment(entry.first));
+    // Descendants sort right after the key itself, so one range holds them.
+    auto entry = keys.upper_bound(normalized);
+    for (; entry != keys.end() && IsBelow(entry->first, normalized); ++entry) {
+        const std::wstring rest = normalized.empty() ? entry->first : entry->first.substr(normalized.size() + 1);
+        if (rest.find(L'\\') == std::wstring::npos) names.push_back(rest);
     }
     return names;
+}
+
+bool RegistryTree::HasSubKeys(const std::wstring& path) const {
+    const std::wstring normalized = NormalizeRegistryPath(path);
+    auto entry = keys.upper_bound(normalized);
+    return entry != keys.end() && IsBelow(entry->first, normalized);
+}
+
+namespace {
+
+bool IsScalarValue(wchar_t character) {
+    const auto code = static_cast<uint32_t>(character);
+    return code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000);
+}
+
+}  // namespace
+
+bool IsStorableKeyName(const std::wstring& path) {
+    for (wchar_t character : path) {
+        if (!IsScalarValue(character) || static_cast<uint32_t>(character) < 0x20) return false;
+    }
+    return true;
+}
+
+bool IsStorableValueName(const std::wstring& name) {
+    for (wchar_t character : name) {
+        if (!IsScalarValue(character) || character == L'\r' || character == L'\n') return false;
+    }
+    return true;
 }
 
 const wchar_t* RegistryRootName(RegistryRoot root) {
@@ -308,80 +355,123 @@ std::wstring NormalizeRegistryPath(const std::wstring& path) {
     return joined;
 }
 
+namespace {
+
+// The key a section line names: false when it names another root or holds a NUL.
+bool ParseSectionName(const std::string& name, const std::string& rootName, std::wstring* path) {
+    if (name.find('\0') != std::string::npos) return false;
+    if (name == rootName) {
+        path->clear();
+        return true;
+    }
+    if (!StartsWith(name, rootName + "\\")) return false;
+    *path = DecodeUtf8(name.substr(rootName.size() + 1));
+    return true;
+}
+
+// One "name"=data or @=data line into the current key. `comments` are the
+// comment lines before it; they stay pending when the line deletes a value.
+bool ParseValueLine(const std::string& line, RegistryKeyEntry* current, RegistryComments* comments) {
+    std::wstring valueName;
+    size_t position = 0;
+    if (line[0] == '@') {
+        position = 1;
+    } else if (line[0] != '"' || !ReadQuoted(line, &position, &valueName)) {
+        return false;
+    }
+    if (valueName.find(L'\0') != std::wstring::npos) return false;
+    if (position >= line.size() || line[position] != '=') return false;
+    RegistryValue value;
+    bool removeValue = false;
+    if (!ParseValueData(line.substr(position + 1), &value, &removeValue)) return false;
+    if (removeValue) {
+        current->EraseValue(valueName);
+        return true;
+    }
+    current->SetValue(valueName, value);
+    if (!comments->empty()) {
+        RegistryComments& kept = current->valueComments[valueName];
+        kept.insert(kept.end(), comments->begin(), comments->end());
+        comments->clear();
+    }
+    return true;
+}
+
+std::string CommentText(const std::string& line) {
+    // A line end of extra carriage returns is not part of the comment.
+    const size_t end = line.find_last_not_of('\r');
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+void AppendComments(std::string* out, const RegistryComments& comments) {
+    for (const std::string& comment : comments) *out += comment + "\n";
+}
+
+}  // namespace
+
 bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree* tree, size_t* badLine) {
     std::string text = utf8;
     if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
     const std::string rootName = EncodeUtf8(RegistryRootName(root));
     bool headerSeen = false;
     RegistryKeyEntry* current = nullptr;
+    RegistryComments pending;
     for (const auto& [number, line] : LogicalLines(text)) {
         *badLine = number;
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == ';') continue;
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (IsCommentLine(line)) {
+            pending.push_back(CommentText(line));
+            continue;
+        }
         if (!headerSeen) {
             if (line != kHeader && line != kOldHeader) return false;
             headerSeen = true;
+            tree->leadingComments.swap(pending);
             continue;
         }
         if (line[0] == '[') {
             if (line.back() != ']') return false;
             const bool remove = line.size() > 1 && line[1] == '-';
-            const std::string name = line.substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2));
             std::wstring path;
-            if (name == rootName) {
-                path.clear();
-            } else if (StartsWith(name, rootName + "\\")) {
-                path = DecodeUtf8(name.substr(rootName.size() + 1));
-            } else {
+            if (!ParseSectionName(line.substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2)), rootName, &path)) {
                 return false;
             }
             if (remove) {
+                // Comments before a deletion go with whatever follows it.
                 tree->RemoveTree(path);
                 current = nullptr;
-            } else {
-                current = &tree->Make(path);
+                continue;
             }
+            current = &tree->Make(path);
+            current->comments.insert(current->comments.end(), pending.begin(), pending.end());
+            pending.clear();
             continue;
         }
-        if (!current) return false;
-        std::wstring valueName;
-        size_t position = 0;
-        if (line[0] == '@') {
-            position = 1;
-        } else if (line[0] != '"' || !ReadQuoted(line, &position, &valueName)) {
-            return false;
-        }
-        if (position >= line.size() || line[position] != '=') return false;
-        RegistryValue value;
-        bool removeValue = false;
-        if (!ParseValueData(line.substr(position + 1), &value, &removeValue)) return false;
-        if (removeValue) {
-            current->values.erase(valueName);
-        } else {
-            auto found = current->values.find(valueName);
-            if (found != current->values.end()) {
-                found->second = value;
-            } else {
-                current->values.emplace(valueName, value);
-            }
-        }
+        if (!current || !ParseValueLine(line, current, &pending)) return false;
     }
     *badLine = 0;
+    tree->trailingComments.insert(tree->trailingComments.end(), pending.begin(), pending.end());
     return headerSeen || text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 std::string WriteRegistryText(const RegistryTree& tree, RegistryRoot root) {
     const std::string rootName = EncodeUtf8(RegistryRootName(root));
-    std::string out = std::string(kHeader) + "\n\n";
+    std::string out;
+    AppendComments(&out, tree.leadingComments);
+    out += std::string(kHeader) + "\n\n";
     for (const auto& [path, entry] : tree.keys) {
-        // The root itself is always there; it is written only to hold values.
-        if (path.empty() && entry.values.empty()) continue;
+        // The root itself is always there; it is written only to hold values or comments.
+        if (path.empty() && entry.values.empty() && entry.comments.empty()) continue;
+        AppendComments(&out, entry.comments);
         out += "[" + rootName + (path.empty() ? "" : "\\" + EncodeUtf8(path)) + "]\n";
         for (const auto& [name, value] : entry.values) {
+            auto comments = entry.valueComments.find(name);
+            if (comments != entry.valueComments.end()) AppendComments(&out, comments->second);
             out += (name.empty() ? std::string("@") : EscapeQuoted(name)) + "=" + ValueData(value) + "\n";
         }
         out += "\n";
     }
+    AppendComments(&out, tree.trailingComments);
     return out;
 }
 

@@ -13,14 +13,25 @@
 namespace wexal::platform {
 
 // Key paths compare without case and order segment by segment, so a key
-// is followed by its own subkeys before its next sibling.
+// is followed by its own subkeys before its next sibling. Names never hold
+// a NUL, so the separator can sort below every name character.
 struct RegistryPathLess {
     bool operator()(const std::wstring& left, const std::wstring& right) const;
 };
 
+// Comment lines of a hand-edited file, kept verbatim (without their line
+// end) with the entry they stand before, so a rewrite keeps them.
+using RegistryComments = std::vector<std::string>;
+
 struct RegistryKeyEntry {
     // By name as first written; looked up without case. "" is the default value.
     std::map<std::wstring, RegistryValue, RegistryPathLess> values;
+    RegistryComments comments;  // before the key's header line
+    std::map<std::wstring, RegistryComments, RegistryPathLess> valueComments;  // before a value's line
+
+    void SetValue(const std::wstring& name, const RegistryValue& value);
+    // False when there was no such value.
+    bool EraseValue(const std::wstring& name);
 };
 
 class RegistryTree {
@@ -36,7 +47,20 @@ public:
     bool RemoveTree(const std::wstring& path);
     // Names of the key's direct subkeys, in enumeration order.
     std::vector<std::wstring> SubKeyNames(const std::wstring& path) const;
+    bool HasSubKeys(const std::wstring& path) const;
+    // True when path names a key somewhere below ancestor ("" is the root).
+    static bool IsBelow(const std::wstring& path, const std::wstring& ancestor);
+
+    RegistryComments leadingComments;   // before the header line
+    RegistryComments trailingComments;  // after the last entry
 };
+
+// Whether a name can be stored so that it reads back exactly: no NUL (it
+// would merge with the separator), no surrogate or out-of-range code (UTF-8
+// cannot carry them), and no line break (a .reg entry is one line). Key
+// names also take no other control character, as regedit cannot show one.
+bool IsStorableKeyName(const std::wstring& path);
+bool IsStorableValueName(const std::wstring& name);
 
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 const wchar_t* RegistryRootName(RegistryRoot root);

@@ -75,6 +75,7 @@ public:
         return result;
     }
 
+    long DeleteSubKey(const std::wstring& name) override { return RegDeleteKeyW(key_, name.c_str()); }
     long DeleteSubKeyTree(const std::wstring& name) override { return DeleteTree(key_, name); }
 
 private:

@@ -11,6 +11,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/fake_files.h"
 #include "fakes/mock_modem.h"
+#include "platform/dump_files.h"
 
 namespace wexal::maintenance {
 namespace {
@@ -47,12 +48,25 @@ auto AnswerCrashInfo(uint8_t present, uint32_t count, std::vector<Dump> dumps, u
     };
 }
 
+// Dump files kept in the in-memory file set, with its faults.
+class FakeDumpFiles : public platform::DumpFiles {
+public:
+    explicit FakeDumpFiles(fakes::FakeFiles& files) : files_(files) {}
+    std::unique_ptr<platform::OutputFile> CreateDumpFile(const std::wstring& path) override {
+        return files_.CreateOutputFile(path);
+    }
+
+private:
+    fakes::FakeFiles& files_;
+};
+
 struct DumpRun {
     fakes::MockModem modem;
     fakes::FakeConsole console;
     fakes::FakeFiles files;
+    FakeDumpFiles dumpFiles{files};
     int32_t result = 0;
-    void Save(const std::wstring& folder) { result = SaveCrashDumps(folder, modem, console, files); }
+    void Save(const std::wstring& folder) { result = SaveCrashDumps(folder, modem, console, dumpFiles); }
 };
 
 TEST(SaveCrashDumps, WritesEachDumpUnderItsNumberWithCrLfLineEnds) {
@@ -100,18 +114,23 @@ TEST(SaveCrashDumps, NoDumpsAndAnEmptyCount) {
     }
 }
 
-TEST(SaveCrashDumps, AFileThatCannotBeCreatedStopsTheRun) {
-    DumpRun run;
-    const std::wstring blocked = L"dumps" + kSeparator + L"2.txt";
-    run.files.unwritable.insert(blocked);
-    EXPECT_CALL(run.modem, VelGetCrashInfo(_, _, _, _))
-        .WillOnce(Invoke(AnswerCrashInfo(1, 3, {{1, "a"}, {2, "b"}, {3, "c"}})));
-    run.Save(L"dumps");
-    EXPECT_EQ(run.result, 2);
-    EXPECT_EQ(run.files.files.size(), 1u);
-    EXPECT_EQ(run.files.files[L"dumps" + kSeparator + L"1.txt"], "a");
-    EXPECT_EQ(run.console.output, L"  Crash dump saved in \"dumps" + kSeparator + L"1.txt\".\r\n  Could not create file \"" +
-                                      blocked + L"\".\r\n");
+TEST(SaveCrashDumps, AFileThatCannotBeCreatedOrFilledStopsTheRun) {
+    // A file that cannot be opened, and one whose bytes do not all reach the
+    // disk (full): neither is reported saved, and no later dump is written.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full disk" : "cannot open");
+        DumpRun run;
+        const std::wstring blocked = L"dumps" + kSeparator + L"2.txt";
+        (full ? run.files.full : run.files.unwritable).insert(blocked);
+        EXPECT_CALL(run.modem, VelGetCrashInfo(_, _, _, _))
+            .WillOnce(Invoke(AnswerCrashInfo(1, 3, {{1, "a"}, {2, "b"}, {3, "c"}})));
+        run.Save(L"dumps");
+        EXPECT_EQ(run.result, 2);
+        EXPECT_EQ(run.files.files.count(L"dumps" + kSeparator + L"3.txt"), 0u);
+        EXPECT_EQ(run.files.files[L"dumps" + kSeparator + L"1.txt"], "a");
+        EXPECT_EQ(run.console.output, L"  Crash dump saved in \"dumps" + kSeparator +
+                                          L"1.txt\".\r\n  Could not create file \"" + blocked + L"\".\r\n");
+    }
 }
 
 TEST(SaveCrashDumps, ReadingStaysInsideTheBufferAndTheRecord) {

@@ -237,16 +237,37 @@ TEST(UsbflagsCleanUp, TheDeviceIdIsReadInTheAnsiCodePage) {
     EXPECT_EQ(registry.SubKeys(platform::RegistryRoot::LocalMachine, kUsbflags), std::vector<std::wstring>{byteForByte});
 }
 
-TEST(UsbComposition, ARegistryWriteFailureStillReportsSuccess) {
-    fakes::MemoryRegistry registry;
-    registry.deniedOpen.insert(kQdl);
-    ::testing::NiceMock<fakes::MockModem> modem;
-    fakes::FakeConsole console;
-    EXPECT_CALL(modem, VelSetUsbCompExt(6)).WillOnce(Return(0));
-    EXPECT_CALL(modem, ResetDevice()).WillOnce(Return(0));
-    MaintenancePorts ports{modem, console, registry};
-    EXPECT_EQ(SetUsbComposition(6, ports), 1);
-    EXPECT_EQ(console.output, L"  USB composition set to 6. Reseting device ...\r\n");
+TEST(UsbComposition, ARegistryThatCannotStoreTheChangeIsReportedBeforeTheReset) {
+    // The modem takes the composition, the registry keeps the old override:
+    // the console says so (never "set to") before the device goes away.
+    struct Case {
+        const char* name;
+        int32_t number;
+        bool keyDenied;  // the QDL key cannot be opened at all, else only written
+        uint32_t sent;
+    };
+    for (const Case& c : {Case{"CreateDenied", 6, true, 6}, Case{"WriteDenied", 6, false, 6},
+                          Case{"OverrideKept", 0, false, 9}}) {
+        SCOPED_TRACE(c.name);
+        fakes::MemoryRegistry registry;
+        registry.SetDword(platform::RegistryRoot::LocalMachine, kQdl, L"USBCOMP", 9);
+        registry.SetDword(platform::RegistryRoot::LocalMachine, kQdl, L"USBCOMP_OVERRIDE", 10);
+        (c.keyDenied ? registry.deniedOpen : registry.deniedWrite).insert(kQdl);
+        ::testing::NiceMock<fakes::MockModem> modem;
+        fakes::FakeConsole console;
+        std::wstring beforeReset;
+        EXPECT_CALL(modem, VelSetUsbCompExt(c.sent)).WillOnce(Return(0));
+        EXPECT_CALL(modem, ResetDevice()).WillOnce(Invoke([&] {
+            beforeReset = console.output;
+            return 0u;
+        }));
+        MaintenancePorts ports{modem, console, registry};
+        EXPECT_EQ(SetUsbComposition(c.number, ports), 2);
+        const std::wstring stored = L"  The device took USB composition " + std::to_wstring(c.sent) +
+                                    L", but the registry could not store it (error code: 5).\r\n";
+        EXPECT_EQ(beforeReset, stored);
+        EXPECT_EQ(console.output, stored + L"  Reseting device ...\r\n");
+    }
 }
 
 TEST(ParseCompositionNumber, AcceptsWhatTheDecimalConversionReads) {

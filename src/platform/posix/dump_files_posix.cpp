@@ -1,0 +1,71 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dump_files.h"
+#include "platform/posix/descriptor_output_file.h"
+#include "platform/posix/posix_text.h"
+
+namespace wexal::platform {
+namespace {
+
+// Whether a user other than this run's could add, remove or replace entries.
+bool SharedWithOthers(const struct stat& folder) {
+    const uid_t self = ::geteuid();
+    if (folder.st_uid != self && folder.st_uid != 0) return true;
+    if (folder.st_mode & S_IWOTH) return true;
+    return (folder.st_mode & S_IWGRP) && folder.st_gid != ::getegid();
+}
+
+bool SharedFolder(const std::string& folder) {
+    struct stat info {};
+    return ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || SharedWithOthers(info);
+}
+
+// False when a folder on the way is a symbolic link that sits in a folder
+// another user may write and belongs to neither this run's user nor root:
+// such a link may have been planted to send the dump somewhere else.
+bool FoldersOnTheWayAreTrusted(const std::string& path) {
+    size_t end = path.find('/', 1);
+    while (end != std::string::npos) {
+        const std::string prefix = path.substr(0, end);
+        struct stat link {};
+        if (!prefix.empty() && ::lstat(prefix.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+            link.st_uid != ::geteuid() && link.st_uid != 0) {
+            const size_t parentEnd = prefix.find_last_of('/');
+            const std::string parent = parentEnd == std::string::npos ? "." : prefix.substr(0, parentEnd);
+            if (SharedFolder(parent.empty() ? "/" : parent)) return false;
+        }
+        end = path.find('/', end + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> SystemDumpFiles::CreateDumpFile(const std::wstring& path) {
+    const std::string native = ToNativePath(path);
+    if (!FoldersOnTheWayAreTrusted(native)) return nullptr;
+    // O_NONBLOCK: a FIFO planted at the name fails at once instead of
+    // holding the run until someone reads it.
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+    // In a folder others may write, an existing name could be a hard link
+    // to someone's file, or a file its owner reads: neither is replaced.
+    const bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                        (!(info.st_nlink > 1 || info.st_uid != ::geteuid()) || !SharedFolder(folder)) &&
+                        ::ftruncate(fd, 0) == 0 && ::fcntl(fd, F_SETFL, 0) == 0;
+    if (!usable) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<DescriptorOutputFile>(fd);
+}
+
+}  // namespace wexal::platform
