@@ -64,6 +64,12 @@ const char* const kValues =
     "NasGetSignalInfo.lteRsrq = -12\n"
     "NasGetSignalInfo.lteRsrp = -101\n"
     "NasGetSignalInfo.lteSnr = 85\n"
+    "NasGetSignalInfo.cdmaRssi = -81\n"
+    "NasGetSignalInfo.cdmaEcio = 7\n"
+    "NasGetSignalInfo.hdrRssi = -83\n"
+    "NasGetSignalInfo.hdrEcio = 11\n"
+    "NasGetSignalInfo.hdrSinr = 6\n"
+    "NasGetSignalInfo.hdrIo = -95\n"
     "NasGetSignalInfo.gsmRssi = -88\n"
     "NasGetSignalInfo.wcdmaRssi = -77\n"
     "NasGetSignalInfo.wcdmaEcio = 9\n";
@@ -92,7 +98,9 @@ TEST(QmicliAgainstEmulator, ReadsTheScenariosValues) {
           "Config version: 003.001_000"}},
         {"--dms-swi-get-usb-composition", {"[*] USB composition 9: MBIM", "USB composition 6: DM, NMEA, AT, QMI"}},
         {"--nas-get-signal-info",
-         {"GSM:\n\tRSSI: '-88 dBm'", "WCDMA:\n\tRSSI: '-77 dBm'\n\tECIO: '-4.5 dBm'",
+         {"CDMA:\n\tRSSI: '-81 dBm'\n\tECIO: '-3.5 dBm'",
+          "HDR:\n\tRSSI: '-83 dBm'\n\tECIO: '-5.5 dBm'\n\tIO: '-95 dBm'\n\tSINR (6): '3.0 dB'",
+          "GSM:\n\tRSSI: '-88 dBm'", "WCDMA:\n\tRSSI: '-77 dBm'\n\tECIO: '-4.5 dBm'",
           "LTE:\n\tRSSI: '-70 dBm'\n\tRSRQ: '-12 dB'\n\tRSRP: '-101 dBm'\n\tSNR: '8.5 dB'"}},
         {"--uim-get-card-status", {"Card state: 'present'", "PIN1 state: 'enabled-verified'", "PIN1 retries: '3'"}},
     };
