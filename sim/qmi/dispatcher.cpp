@@ -47,19 +47,28 @@ std::vector<uint8_t> ResponseFrame(const QmiFrame& request, Answer& answer) {
     return EncodeFrame(response);
 }
 
+// A modem whose firmware stopped: past Port.silentAfter requests it answers
+// none, though the port stays open.
+bool PastSilence(const sim::Scenario& scenario, const ModemState& modem) {
+    const sim::Value* limit = scenario.Find("Port", "silentAfter", 1);
+    return limit && limit->kind == sim::Value::Kind::kNumber && limit->number > 0 &&
+           modem.requests > static_cast<uint64_t>(limit->number);
+}
+
 }  // namespace
 
 Reply Dispatch(const QmiFrame& request, const sim::Scenario& scenario, ModemState& modem) {
     const MessageSpec* found = FindMessage(request.service, request.messageId);
     const MessageSpec& spec = found ? *found : kUnknown;
     const uint64_t call = ++modem.calls[std::string(spec.name)];
+    ++modem.requests;
     Answer answer(spec, request, scenario, call, modem);
 
     Reply reply;
     reply.journal = RequestHead(request, spec);
     reply.delayMs = static_cast<uint32_t>(answer.Number("delay", 0).value_or(0));
     reply.garbage = answer.Text("garbage", "").value_or("");
-    if (answer.Number("silent", 0).value_or(0) != 0) {
+    if (answer.Number("silent", 0).value_or(0) != 0 || PastSilence(scenario, modem)) {
         reply.journal += " -> silent";
         return reply;
     }

@@ -22,7 +22,7 @@ constexpr FieldSchema kStateFields[] = {
     {"Sim", "iccid", Text, 0},       {"Sim", "pin", Text, 0},
     {"Sim", "attempts", N8, 0},      {"Sim", "unblockAttempts", N8, 0},
     {"Modem", "operatingMode", N8, 0}, {"Modem", "composition", N8, 0},
-    {"Port", "closeAfter", N32, 0},
+    {"Port", "closeAfter", N32, 0},  {"Port", "silentAfter", N32, 0},
 };
 
 // Every message takes these besides its own fields. "Unknown" stands for any

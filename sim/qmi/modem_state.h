@@ -26,6 +26,7 @@ struct ModemState {
     SimCard sim;
     std::map<uint8_t, std::set<uint8_t>> clients;  // allocated client IDs per service
     std::map<std::string, uint64_t, std::less<>> calls;  // requests so far per message
+    uint64_t requests = 0;                                // requests so far, all messages
 };
 
 // A healthy modem, with the scenario's Sim and Modem settings applied (their

@@ -143,6 +143,17 @@ TEST(QmiDispatcher, SilenceSendsNothing) {
     EXPECT_FALSE(modem.Send(service::kNas, nas::kGetSignalInfo).frame.empty());
 }
 
+TEST(QmiDispatcher, StoppedFirmwareAnswersNothingAfterItsLastRequest) {
+    Modem modem("Port.silentAfter = 2\n");
+    EXPECT_FALSE(modem.Send(service::kCtl, ctl::kGetVersionInfo).frame.empty());
+    EXPECT_FALSE(modem.Send(service::kDms, dms::kSetOperatingMode, {{0x01, {2}}}).frame.empty());
+    const Reply third = modem.Send(service::kDms, dms::kSetOperatingMode, {{0x01, {0}}});
+    EXPECT_TRUE(third.frame.empty());
+    EXPECT_EQ(third.journal, "DmsSetOperatingMode client=1 tx=3 mode=0 -> silent");
+    EXPECT_EQ(modem.State().operatingMode, 2) << "an unanswered request changes nothing";
+    EXPECT_TRUE(modem.Send(service::kCtl, ctl::kGetVersionInfo).frame.empty());
+}
+
 TEST(QmiDispatcher, UnknownMessagesAndClientsAreRejectedAsModemsDo) {
     Modem modem;
     const Reply unknown = modem.Send(service::kDms, 0x7777, {{0x10, {1, 2, 3, 4}}});
