@@ -111,6 +111,39 @@ std::string ReadFrom(int fd, const std::string& until = "") {
     return text;
 }
 
+// The tool with its standard output into a pipe (standard input /dev/null);
+// the caller reads the other end.
+struct PipedRun {
+    pid_t pid = -1;
+    int reader = -1;
+};
+
+PipedRun StartIntoPipe(Command& command) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    PipedRun run;
+    run.pid = Start(command, [&] {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+    });
+    ::close(ends[1]);
+    run.reader = ends[0];
+    return run;
+}
+
+// The whole console of a run into a pipe, and its exit code.
+ToolRun RunIntoPipe(Command& command) {
+    PipedRun piped = StartIntoPipe(command);
+    ToolRun run;
+    run.out = ReadFrom(piped.reader);
+    ::close(piped.reader);
+    run.exitCode = WaitFor(piped.pid);
+    return run;
+}
+
 bool XmlLintAvailable() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
 bool WellFormedXml(const std::string& path) {
     return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
@@ -142,27 +175,19 @@ TEST(RobustE2e, ReaderThatGoesAwayDoesNotEndTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ToolEnvironment env;
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
         Command command(env, c.args);
-        const pid_t pid = Start(command, [&] {
-            ::dup2(pipeEnds[1], STDOUT_FILENO);
-            ::close(pipeEnds[0]);
-            ::close(pipeEnds[1]);
-            const int null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, STDIN_FILENO);
-        });
-        ::close(pipeEnds[1]);
+        PipedRun run = StartIntoPipe(command);
+        ASSERT_GT(run.pid, 0);
         // Like `| head -c 10`: take ten bytes and go.
         char first[10];
         size_t got = 0;
         while (got < sizeof first) {
-            const ssize_t n = ::read(pipeEnds[0], first + got, sizeof first - got);
+            const ssize_t n = ::read(run.reader, first + got, sizeof first - got);
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
-        ::close(pipeEnds[0]);
-        EXPECT_EQ(WaitFor(pid), 0);
+        ::close(run.reader);
+        EXPECT_EQ(WaitFor(run.pid), 0);
 
         ExpectDisconnectedLast(env);
         if (c.ftm) {
@@ -212,7 +237,7 @@ TEST(RobustE2e, ClosedStandardDescriptorIsNeverTakenByTheLogOrReport) {
         const std::string log = AllLogs(env);
         EXPECT_TRUE(Contains(log, "Log Ended"));
         EXPECT_FALSE(Contains(log, "Searching for device")) << "console text in the log";
-        EXPECT_FALSE(Contains(log, "wexal-simmodem")) << "standard error in the log";
+        EXPECT_FALSE(Contains(log, "unknown operation")) << "standard error in the log";
         EXPECT_EQ(env.ReadFile("rep.txt"), expectedReport);
         ExpectDisconnectedLast(env);
     }
@@ -377,21 +402,15 @@ TEST(RobustE2e, PinsLeaveTheArgumentList) {
     WEXAL_REQUIRE_NATIVE();
     ToolEnvironment env;
     Command command(env, {"-chp", "1234", "5678", "5678", "-rs", "3"});
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t pid = Start(command, [&] {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-    });
-    ::close(pipeEnds[1]);
-    const std::string console = ReadFrom(pipeEnds[0], "===== Signal strength =====");
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    PipedRun run = StartIntoPipe(command);
+    ASSERT_GT(run.pid, 0);
+    const std::string console = ReadFrom(run.reader, "===== Signal strength =====");
+    std::ifstream in("/proc/" + std::to_string(run.pid) + "/cmdline", std::ios::binary);
     std::ostringstream cmdline;
     cmdline << in.rdbuf();
-    ReadFrom(pipeEnds[0]);
-    ::close(pipeEnds[0]);
-    EXPECT_EQ(WaitFor(pid), 0);
+    ReadFrom(run.reader);
+    ::close(run.reader);
+    EXPECT_EQ(WaitFor(run.pid), 0);
 
     ASSERT_TRUE(Contains(console, "===== Signal strength =====")) << console;
     const std::string arguments = cmdline.str();
@@ -438,39 +457,17 @@ TEST(RobustE2e, PrivilegedRunIgnoresTheEnvironmentsChoices) {
     const std::string copy = env.Path("wexal-setuid");
     fs::copy_file(WEXAL_BINARY_PATH, copy);
     ASSERT_EQ(::chown(copy.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
+    Command command(env, {"-im"}, copy);
 
-    // The same copy without the set-user-ID bit does load the simulator.
-    Command plainCommand(env, {"-im"}, copy);
-    ToolRun plain = [&] {
-        ::chmod(copy.c_str(), 0755);
-        const std::string out = env.Path(".plain");
-        const pid_t pid = Start(plainCommand, [&] {
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, STDOUT_FILENO);
-        });
-        ToolRun result;
-        result.exitCode = WaitFor(pid);
-        result.out = env.ReadFile(".plain");
-        return result;
-    }();
+    // Without the set-user-ID bit the copy loads the simulator the environment names.
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    const ToolRun plain = RunIntoPipe(command);
     ASSERT_TRUE(Contains(plain.out, "  Device interface ID: ")) << plain.out;
 
-    ASSERT_EQ(::chown(copy.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
-    Command privileged(env, {"-im"}, copy);
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t pid = Start(privileged, [&] {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-    });
-    ::close(pipeEnds[1]);
-    const std::string console = ReadFrom(pipeEnds[0]);
-    ::close(pipeEnds[0]);
-    EXPECT_EQ(WaitFor(pid), 0);
-    EXPECT_EQ(console, "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n");
+    const ToolRun privileged = RunIntoPipe(command);
+    EXPECT_EQ(privileged.exitCode, 0);
+    EXPECT_EQ(privileged.out, "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n");
 }
 
 }  // namespace
