@@ -298,6 +298,16 @@ TEST(RobustE2e, InputFileThatNeverEndsIsReadOnlyAsFarAsItsTokens) {
     }
 }
 
+TEST(RobustE2e, WindowsInputFileThatNeverEndsIsReadOnlyAsFarAsItsTokens) {
+    WEXAL_REQUIRE_WINDOWS();
+    ToolEnvironment env;
+    const ToolRun run = env.RunWindows({"-i:", ToolEnvironment::WinePath("/dev/zero")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.out, "  Device interface ID: ")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "Unable to open")) << run.out;
+    EXPECT_TRUE(EndsWith(run.out, "\r\n\r\n")) << run.out;
+}
+
 TEST(RobustE2e, PathBytesTheLocaleCannotDecodeReachTheFileSystem) {
     WEXAL_REQUIRE_NATIVE();
     ToolEnvironment env;  // LC_ALL=C.UTF-8, in which a lone 0xE9 is no character
