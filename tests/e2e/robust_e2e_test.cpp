@@ -318,6 +318,7 @@ TEST(RobustE2e, PathBytesTheLocaleCannotDecodeReachTheFileSystem) {
     EXPECT_EQ(env.Run({"-ts", "-o:", "r\xe9"}).exitCode, 0);
     EXPECT_TRUE(env.Exists("r\xe9.txt"));
     EXPECT_FALSE(env.Exists("r\xc3\xa9.txt"));
+    EXPECT_TRUE(Contains(AllLogs(env), "Output file name: r\xe9\r\n"));  // the log keeps the byte too
 
     // The console names the file with the bytes it was given.
     const ToolRun missing = env.Run({"-i:", "gone\xe9"});

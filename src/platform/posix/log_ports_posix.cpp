@@ -229,8 +229,12 @@ long SystemCodePage::ToAnsi(const wchar_t* text, size_t length, char* out, size_
             out[used++] = static_cast<char>(c);
             continue;
         }
-        size_t n = std::wcrtomb(encoded, c, &state);
-        if (n == static_cast<size_t>(-1)) {
+        size_t n = 1;
+        if (IsEscapedByte(c)) {
+            // A byte the locale could not decode in a name or argument (a PIN
+            // typed on the command line) goes out as that same byte.
+            encoded[0] = EscapedByte(c);
+        } else if ((n = std::wcrtomb(encoded, c, &state)) == static_cast<size_t>(-1)) {
             encoded[0] = '?';
             n = 1;
             state = std::mbstate_t{};

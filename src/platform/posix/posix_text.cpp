@@ -33,7 +33,7 @@ void AppendNativeText(std::wstring_view text, Unencodable rule, std::string* out
         }
         const wchar_t c = text[i++];
         if (IsEscapedByte(c)) {
-            out->push_back(static_cast<char>(c - kEscapeBase));
+            out->push_back(EscapedByte(c));
             continue;
         }
         const size_t n = std::wcrtomb(buffer, c, &state);

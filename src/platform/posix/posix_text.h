@@ -30,5 +30,7 @@ std::wstring FromNativeBytes(const std::string& bytes);
 
 // True for the characters FromNativeName makes of undecodable bytes.
 inline bool IsEscapedByte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+// The byte such a character stands for.
+inline char EscapedByte(wchar_t c) { return static_cast<char>(c - 0xDC00); }
 
 }  // namespace wexal::platform
