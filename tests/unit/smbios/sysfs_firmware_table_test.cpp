@@ -2,10 +2,12 @@
 // read, the table rebuilt from /sys/class/dmi/id when it cannot.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,51 @@ TEST(SysfsFirmwareTable, SizeProtocolOfTheFirmwareService) {
     EXPECT_EQ(small[0], 0xEE) << "a buffer too small is left alone";
     EXPECT_EQ(firmware->GetSystemFirmwareTable(0x41435049 /* 'ACPI' */, 0, nullptr, 0), 0u);
     EXPECT_EQ(firmware->LastError(), platform::kFirmwareErrorInvalidFunction);
+}
+
+// A tree in a temporary folder: the raw table's entry point and the user's
+// identity strings of the fixtures, with a table the test puts in place.
+class ScratchTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / ("smbios-scratch-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::copy(kFixtures + "sysfs-user", root, fs::copy_options::recursive);
+        tables = root / "sys/firmware/dmi/tables";
+        fs::create_directories(tables);
+        fs::copy_file(kFixtures + "sysfs-root/sys/firmware/dmi/tables/smbios_entry_point", tables / "smbios_entry_point");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+    fs::path tables;
+};
+
+TEST_F(ScratchTree, TableIsReadOnlyAsFarAsItsEntryPointDeclares) {
+    const std::string table = kFixtures + "sysfs-root/sys/firmware/dmi/tables/DMI";
+    fs::copy_file(table, tables / "DMI");
+    std::ofstream(tables / "DMI", std::ios::binary | std::ios::app) << std::string(5000, '\xEE');
+    auto firmware = platform::CreateSysfsFirmwareTable(root.string());
+    const std::vector<uint8_t> raw = ReadRaw(*firmware);
+    ASSERT_GE(raw.size(), 8u);
+    EXPECT_EQ(raw.size() - 8, fs::file_size(table));
+    EXPECT_NE(Report(*firmware).find(L"PC Manufacturer: Raw Maker\r\n"), std::wstring::npos);
+}
+
+TEST_F(ScratchTree, TableThatIsNoRegularFileGivesWayToTheIdentityStrings) {
+    for (const std::string kind : {"fifo", "zero"}) {
+        SCOPED_TRACE(kind);
+        fs::remove(tables / "DMI");
+        if (kind == "fifo") {
+            ASSERT_EQ(mkfifo((tables / "DMI").c_str(), 0600), 0);
+        } else {
+            fs::remove(tables / "smbios_entry_point");  // nothing bounds the read but the reader
+            fs::create_symlink("/dev/zero", tables / "DMI");
+        }
+        auto firmware = platform::CreateSysfsFirmwareTable(root.string());
+        const std::wstring report = Report(*firmware);
+        EXPECT_NE(report.find(L"PC Manufacturer: Velmaro Test Systems\r\n"), std::wstring::npos)
+            << std::string(report.begin(), report.end());
+    }
 }
 
 // A tree whose tables/ entries link to real sysfs copies (the shared data is
