@@ -1,6 +1,6 @@
 // The device report as elements of the XML report document. Values go in as
 // plain ASCII XML text (XmlValue): a carrier called "AT&T", a model with
-// "®" or a stray control byte must not break the stations' parsers.
+// a registered sign or a stray control byte must not break the stations' parsers.
 #include <string>
 
 #include "common/text/format.h"
