@@ -17,6 +17,15 @@
 #define WEXAL_SIM_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// The vendor's DLL may clean its own arguments off the stack (__stdcall) or
+// leave that to the caller (the C default); the Windows build makes one DLL
+// of each kind so the tool is proven against both.
+#if defined(WEXAL_SIM_STDCALL)
+#define WEXAL_SIM_CONVENTION __stdcall
+#else
+#define WEXAL_SIM_CONVENTION
+#endif
+
 namespace wexal::sim {
 namespace {
 
@@ -80,11 +89,11 @@ __attribute__((destructor)) void ReleaseLibrary() {
 }  // namespace wexal::sim
 
 // Each entry point locks the one modem and forwards.
-#define WEXAL_SIM_FORWARD(name, parameters, arguments)          \
-    WEXAL_SIM_EXPORT uint32_t name parameters {                 \
-        wexal::sim::Library& library = wexal::sim::Instance();  \
-        std::lock_guard<std::mutex> lock(library.mutex);        \
-        return library.modem.name arguments;                    \
+#define WEXAL_SIM_FORWARD(name, parameters, arguments)                \
+    WEXAL_SIM_EXPORT uint32_t WEXAL_SIM_CONVENTION name parameters {  \
+        wexal::sim::Library& library = wexal::sim::Instance();        \
+        std::lock_guard<std::mutex> lock(library.mutex);              \
+        return library.modem.name arguments;                          \
     }
 
 WEXAL_SIM_FORWARD(QCWWAN2kEnumerateDevices, (uint8_t* count, uint8_t* entries), (count, entries))

@@ -8,40 +8,19 @@
 #include <string>
 
 #include "frontend/switch_table.h"
+#include "listing_ports.h"
 #include "modem/modem_library.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "radio/radio_ports.h"
 #include "radio/sar_backoff.h"
 
 namespace {
 
+using wexal::bench::CountingConsole;
+using wexal::bench::IdleClock;
 using wexal::radio::kSarListingReads;
 
-// Keeps only a count, so that terminal speed stays out of the figures.
-class CountingConsole : public wexal::platform::Console {
-public:
-    void Write(std::wstring_view text) override { characters += text.size(); }
-    bool KeyPending() override { return false; }
-    size_t characters = 0;
-};
-
-// The listing never pauses or reads the time.
-class IdleClock : public wexal::platform::Clock {
-public:
-    void Sleep(uint32_t) override {}
-    int64_t Now() override { return 0; }
-    bool ToLocalTime(int64_t, wexal::platform::LocalTime*) override { return false; }
-    bool LocalNow(wexal::platform::LocalTime*) override { return false; }
-    uint64_t TickCount64() override { return 0; }
-    bool PerformanceCounter(int64_t*) override { return false; }
-    int64_t PerformanceFrequency() override { return 1; }
-    uint32_t CurrentThreadId() override { return 0; }
-    uint32_t CurrentProcessId() override { return 0; }
-};
-
 wexal::modem::ModemLibrary& Simulator() {
-    static wexal::modem::ModemLibrary library(WEXAL_SIM_LIBRARY_PATH);
+    static wexal::modem::ModemLibrary library(L"" WEXAL_SIM_LIBRARY_PATH);
     return library;
 }
 

@@ -20,11 +20,11 @@ namespace wexal::modem {
 class ModemLibrary : public ModemApi {
 public:
     ModemLibrary();  // file from the environment or the platform default
-    explicit ModemLibrary(std::string file);
+    explicit ModemLibrary(std::wstring file);
     ~ModemLibrary() override;
 
     // The file this object loads.
-    const std::string& file() const { return file_; }
+    const std::wstring& file() const { return file_; }
 
     uint32_t QCWWAN2kEnumerateDevices(uint8_t* count, uint8_t* entries) override;
     uint32_t QCWWAN2kConnect(const char* path, const char* key) override;
@@ -69,9 +69,12 @@ public:
 private:
     struct Operation;
     // Address of the operation, or null (traced once) when it is missing.
-    void* Find(Operation& operation);
+    void* Find(size_t index, unsigned argumentBytes);
+    // Every operation: find it, then call it through the one call gate.
+    template <class... Args>
+    uint32_t Call(size_t index, Args... args);
 
-    std::string file_;
+    std::wstring file_;
     bool loadTried_ = false;
     std::unique_ptr<platform::DynamicLibrary> library_;
     std::unique_ptr<Operation[]> operations_;

@@ -6,21 +6,28 @@
 
 namespace wexal::platform {
 
+struct ResolvedExport {
+    void* address = nullptr;  // null when the export is missing
+    std::string name;         // the export name that answered (empty for an ordinal)
+};
+
 class DynamicLibrary {
 public:
     virtual ~DynamicLibrary() = default;
-    // Windows resolves by ordinal when the ordinal is non-zero; Linux always
-    // by name. Null when the export is missing.
-    virtual void* Resolve(const char* name, unsigned ordinal) = 0;
+    // Windows resolves by ordinal when the ordinal is non-zero; by name it
+    // tries the plain name, then the __stdcall decoration _name@argumentBytes.
+    // Linux always resolves the plain name.
+    virtual ResolvedExport Resolve(const char* name, unsigned ordinal, unsigned argumentBytes) = 0;
 };
 
-// Null when the file cannot be loaded; *error then says why.
-std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::string& file, std::string* error);
+// Null when the file cannot be loaded; *error then says why. The path is the
+// program's wide text, so any file name the system can hold loads.
+std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std::wstring* error);
 
 // The library the tool loads by default on this platform.
-const char* DefaultModemLibraryName();
+const wchar_t* DefaultModemLibraryName();
 
-// Value of an environment variable; empty when unset.
-std::string GetEnvironment(const char* name);
+// Value of an environment variable as wide text; empty when unset.
+std::wstring GetEnvironment(const char* name);
 
 }  // namespace wexal::platform

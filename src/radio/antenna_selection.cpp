@@ -83,10 +83,13 @@ void RunAntennaSelectionWrite(const frontend::SwitchTable& switches, RadioPorts&
     if (!frontend::IsAllDigits(ports.console, values, kValueCount)) return;
 
     // Only the levels the count asks for are converted: with a count of 3 the
-    // fourth "-GPIO" value may be left out.
+    // fourth "-GPIO" value may be left out. A count out of range writes
+    // nothing, so its levels are not needed: like any other value checked as
+    // entered, it is turned down after the read.
     uint32_t numbers[kValueCount] = {};
     if (!ConvertTypedNumbers(ports.console, values, kFirstGpio, numbers)) return;
-    const size_t enteredLevels = ListedLevels(numbers[kGpioLength]);
+    const bool countInRange = numbers[kGpioLength] == 3 || numbers[kGpioLength] == 4;
+    const size_t enteredLevels = countInRange ? numbers[kGpioLength] : 0;
     if (!ConvertTypedNumbers(ports.console, values + kFirstGpio, enteredLevels, numbers + kFirstGpio)) return;
 
     const uint8_t band = static_cast<uint8_t>(numbers[kBand]);
@@ -101,7 +104,7 @@ void RunAntennaSelectionWrite(const frontend::SwitchTable& switches, RadioPorts&
     // Checked as typed, so that a value of 256 or more is not written as the
     // band or level it wraps to. Levels beyond the count are checked as the
     // read left them.
-    bool inRange = numbers[kBand] <= kHighestBand && (numbers[kGpioLength] == 3 || numbers[kGpioLength] == 4);
+    bool inRange = numbers[kBand] <= kHighestBand && countInRange;
     for (size_t i = 0; i < kGpioLevelCount; ++i) {
         const uint32_t level = i < enteredLevels ? numbers[kFirstGpio + i] : entry.abGpioLevels[i];
         inRange = inRange && level <= 2;

@@ -45,23 +45,25 @@ void MeasureCombination(const Combination& c, frontend::ReportSink& sink, bool x
     if (xml) sink.WriteLine(L"</SingnalStrengthFTM>\r\n");
 }
 
-// Measures every selected combination until a key is pressed. Each selection is rebuilt from its switch value on every pass of the loop
-// around it, so each loop sees exactly what its value selects.
+// Measures every selected combination until a key is pressed. A selection
+// depends on nothing but its switch value (and, for bandwidths, the mode), so
+// each is built once per sweep: the loops measure exactly what rebuilding it
+// on every pass would give, and a list that is too long is traced once.
 void MeasureAll(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
                 const std::wstring& threshold, CNetworkAccess& report, RadioPorts& ports) {
     const AntennaSet antennas = SelectAntennas(switches.GetSwitchValue(L"-ant", 0));
+    const ModeSet modes = SelectModes(switches.GetSwitchValue(L"-mod", 0));
+    const BandList bands = ParseBandList(switches.GetSwitchValue(L"-bnd", 0));
+    const ChannelList channels = ParseChannelList(switches.GetSwitchValue(L"-cha", 0));
     for (uint8_t antenna : antennas) {
         if (antenna == kNotSelected) continue;
-        const ModeSet modes = SelectModes(switches.GetSwitchValue(L"-mod", 0));
         for (uint8_t mode : modes) {
             if (mode == kNotSelected) continue;
-            const BandList bands = ParseBandList(switches.GetSwitchValue(L"-bnd", 0));
+            const BandwidthSet bandwidths = SelectBandwidths(mode, switches.GetSwitchValue(L"-bw", 0));
             for (uint16_t band : bands) {
                 if (band == kBandListEnd) break;
-                const ChannelList channels = ParseChannelList(switches.GetSwitchValue(L"-cha", 0));
                 for (int32_t channel : channels) {
                     if (channel == kChannelListEnd) break;
-                    const BandwidthSet bandwidths = SelectBandwidths(mode, switches.GetSwitchValue(L"-bw", 0));
                     for (uint8_t bandwidth : bandwidths) {
                         if (bandwidth == kNotSelected) continue;
                         MeasureCombination({antenna, mode, band, channel, bandwidth}, sink, xml, timestamp,

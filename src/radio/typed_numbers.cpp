@@ -6,13 +6,13 @@
 namespace wexal::radio {
 namespace {
 
-bool ToUInt32(const std::wstring& digits, uint32_t* number) {
+bool ToTypedNumber(const std::wstring& digits, uint32_t* number) {
     if (digits.empty()) return false;
     uint64_t value = 0;
     for (wchar_t c : digits) {
         if (c < L'0' || c > L'9') return false;
         value = value * 10 + static_cast<uint64_t>(c - L'0');
-        if (value > UINT32_MAX) return false;
+        if (value > kLargestTypedNumber) return false;
     }
     *number = static_cast<uint32_t>(value);
     return true;
@@ -22,7 +22,7 @@ bool ToUInt32(const std::wstring& digits, uint32_t* number) {
 
 bool ConvertTypedNumbers(platform::Console& console, const std::wstring* values, size_t count, uint32_t* numbers) {
     for (size_t i = 0; i < count; ++i) {
-        if (!ToUInt32(values[i], &numbers[i])) {
+        if (!ToTypedNumber(values[i], &numbers[i])) {
             console.Write(L"  Error: invalid input");
             TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"User input invalid");
             return false;

@@ -2,6 +2,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/posix/environment.h"
+#include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
 namespace {
@@ -10,7 +11,7 @@ class PosixLibrary : public DynamicLibrary {
 public:
     explicit PosixLibrary(void* handle) : handle_(handle) {}
     ~PosixLibrary() override { dlclose(handle_); }
-    void* Resolve(const char* name, unsigned) override { return dlsym(handle_, name); }
+    ResolvedExport Resolve(const char* name, unsigned, unsigned) override { return {dlsym(handle_, name), name}; }
 
 private:
     void* handle_;
@@ -18,20 +19,20 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::string& file, std::string* error) {
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std::wstring* error) {
+    void* handle = dlopen(ToNativePath(file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         if (error) {
             const char* reason = dlerror();
-            *error = reason ? reason : "unknown error";
+            *error = FromNativeBytes(reason ? reason : "unknown error");
         }
         return nullptr;
     }
     return std::make_unique<PosixLibrary>(handle);
 }
 
-const char* DefaultModemLibraryName() { return "libGobiApi.so"; }
+const wchar_t* DefaultModemLibraryName() { return L"libGobiApi.so"; }
 
-std::string GetEnvironment(const char* name) { return ReadEnvironment(name).value_or(std::string()); }
+std::wstring GetEnvironment(const char* name) { return FromNativeName(ReadEnvironment(name).value_or(std::string())); }
 
 }  // namespace wexal::platform

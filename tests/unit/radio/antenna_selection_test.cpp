@@ -103,11 +103,12 @@ TEST(AntennaSelectionRead, RejectedBandsReadNothing) {
     const Case cases[] = {
         {{L"-antget", L"70"}, L"  Error: Input value in range [0, 69]"},
         {{L"-antget", L"256"}, L"  Error: Input value in range [0, 69]"},   // would be band 0 in 8 bits
-        {{L"-antget", L"4294967295"}, L"  Error: Input value in range [0, 69]"},
+        {{L"-antget", L"2147483647"}, L"  Error: Input value in range [0, 69]"},  // the largest number
         {{L"-antget", L"1a"}, L"  Error: invalid input"},
         {{L"-antget", L"-1"}, L"  Error: invalid input"},
         {{L"-antget"}, L"  Error: invalid input"},                          // no number at all
-        {{L"-antget", L"4294967296"}, L"  Error: invalid input"},           // beyond 32 bits
+        {{L"-antget", L"2147483648"}, L"  Error: invalid input"},           // beyond a signed 32-bit integer
+        {{L"-antget", L"4294967296"}, L"  Error: invalid input"},
         {{L"-antget", L"**"}, L"  Error: invalid input"},
     };
     for (const Case& c : cases) {
@@ -176,6 +177,11 @@ TEST(AntennaSelectionWrite, OutOfRangeValuesAreRejectedAfterTheReadWithoutAWrite
         {AntSet(L"1", L"5", {L"0", L"1", L"0", L"1"}), 1, {0, 0, 0, 0}},
         {AntSet(L"1", L"2", {L"0", L"1"}), 1, {0, 0, 0, 0}},
         {AntSet(L"1", L"260", {L"0", L"1", L"0", L"1"}), 1, {0, 0, 0, 0}},     // not a count of 4
+        // A count out of range needs no levels: three given, or none.
+        {AntSet(L"1", L"259", {L"0", L"1", L"0"}), 1, {0, 0, 0, 0}},           // not a count of 3
+        {AntSet(L"1", L"5", {L"0", L"1", L"0"}), 1, {0, 0, 0, 0}},
+        {{L"-antset", L"-BAND", L"1", L"-GPIOLENGTH", L"0"}, 1, {0, 0, 0, 0}},
+        {AntSet(L"1", L"2147483647", {L"0", L"1", L"0", L"1"}), 1, {0, 0, 0, 0}},
         {AntSet(L"1", L"4", {L"0", L"3", L"0", L"1"}), 1, {0, 0, 0, 0}},
         {AntSet(L"1", L"4", {L"0", L"258", L"0", L"1"}), 1, {0, 0, 0, 0}},     // not level 2
         {AntSet(L"1", L"3", {L"0", L"1", L"0"}), 1, {0, 0, 0, 7}},             // the kept fourth level
@@ -198,6 +204,8 @@ TEST(AntennaSelectionWrite, InvalidInputReadsNothing) {
         AntSet(L"", L"4", {L"0", L"1", L"0", L"1"}),
         {L"-antset"},
         AntSet(L"1", L"99999999999", {L"0", L"1", L"0", L"1"}),
+        AntSet(L"2147483648", L"4", {L"0", L"1", L"0", L"1"}),
+        AntSet(L"1", L"4", {L"0", L"1", L"0", L"2147483648"}),
     };
     for (const auto& tokens : cases) {
         RadioTestBench bench;

@@ -213,11 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectionCase{"EmptySlot", {L"0", L"1", L"1", L"0", L""}, {}, L"10", kInvalid},
                       RejectionCase{"BeyondThirtyTwoBits", {L"0", L"1", L"99999999999", L"0", L"1"}, {}, L"10",
                                     kInvalid},
+                      RejectionCase{"BeyondSignedThirtyTwoBits", {L"0", L"2147483648", L"1", L"0", L"1"}, {}, L"10",
+                                    kInvalid},
                       // Checked only by the block that reads it.
                       RejectionCase{"BadSargetValueOrBackoff", {L"0", L"1", L"1", L"0", L"1"}, {L"x"}, L"1o",
                                     kInvalid},
                       RejectionCase{"EmptyBackoffOrStar", {L"0", L"1", L"1", L"0", L"1"}, {L"**"}, L"", kInvalid},
-                      RejectionCase{"HugeBackoffOrStar", {L"0", L"1", L"1", L"0", L"1"}, {L"*x"}, L"4294967296",
+                      RejectionCase{"HugeBackoffOrStar", {L"0", L"1", L"1", L"0", L"1"}, {L"*x"}, L"2147483648",
                                     kInvalid}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -232,7 +234,7 @@ TEST(SarBackoffWrite, WritesTheTypedValue) {
     };
     const Case cases[] = {
         {{L"0", L"1", L"1", L"0", L"1"}, L"10", {0, 1, 1, 0, 1}, 10, 0, L"  Backoff value successfully set"},
-        {{L"3", L"69", L"8", L"1", L"5"}, L"4294967295", {3, 69, 8, 1, 5}, 4294967295u, 0,
+        {{L"3", L"69", L"8", L"1", L"5"}, L"2147483647", {3, 69, 8, 1, 5}, 2147483647u, 0,
          L"  Backoff value successfully set"},
         {{L"2", L"66", L"4", L"0", L"1"}, L"0", {2, 66, 4, 0, 1}, 0, 0, L"  Backoff value successfully set"},
         {{L"0", L"1", L"1", L"0", L"1"}, L"10", {0, 1, 1, 0, 1}, 10, 1,

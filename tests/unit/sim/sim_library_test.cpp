@@ -55,7 +55,8 @@ TEST(SimLibraryTest, EveryOperationResolvesAndAnswersFromTheScenario) {
     SetEnvironment("WEXAL_SIM_SCENARIO", scenarioFile);
     SetEnvironment("WEXAL_SIM_JOURNAL", journalFile);
 
-    modem::ModemLibrary library(LibraryFile());
+    const std::string file = LibraryFile();
+    modem::ModemLibrary library(std::wstring(file.begin(), file.end()));  // the build path is ASCII
     char model[modem::kStringBufferSize] = {};
     uint32_t mode = 0, rssi = 0;
     EXPECT_EQ(library.GetModelID(sizeof model, model), 0u);

@@ -1,0 +1,139 @@
+// Cost of the modem library's call gate in the SAR listing: the 8,190
+// GetSarBackoff reads of "-sarget *", once as direct calls through a plain
+// function pointer and once through ModemLibrary (the gate on the 32-bit
+// Windows build), both into the simulator's __cdecl DLL; then the gated reads
+// and the tool's whole listing against the __stdcall DLL, which no direct
+// call of the C default could serve. Built for both targets; the figure that
+// matters is the Windows one, run under wine:
+//
+//     wine build/<dir>/bench/sar/bench_sar_gate.exe [rounds]
+//
+// Each figure is the fastest of `rounds` listings (default 200), the usual
+// way to take scheduling noise out of a short loop.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "frontend/switch_table.h"
+#include "listing_ports.h"
+#include "modem/modem_library.h"
+#include "platform/dynamic_library.h"
+#include "radio/radio_ports.h"
+#include "radio/sar_backoff.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using wexal::bench::CountingConsole;
+using wexal::bench::IdleClock;
+using wexal::radio::kSarListingReads;
+
+std::wstring LibraryPath(const char* built) {
+    std::wstring path(built, built + std::char_traits<char>::length(built));  // the build path is ASCII
+#ifdef _WIN32
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;  // the Linux side's files under wine
+#endif
+    return path;
+}
+
+// The listing's keys, in its order, each handed to `read`.
+template <class Read>
+uint32_t ForEachListingKey(Read read) {
+    uint32_t sum = 0;
+    for (uint32_t tech = 0; tech < 4; ++tech) {
+        for (uint32_t band = 0; band < 70; ++band) {
+            for (uint32_t state = 0; state < 9; ++state) {
+                const uint32_t modulations = tech == 3 ? 2 : 1;
+                const uint32_t lastSlot = tech == 3 ? 5 : 1;
+                for (uint32_t modulation = 0; modulation < modulations; ++modulation) {
+                    for (uint32_t slot = 1; slot <= lastSlot; ++slot) {
+                        uint32_t backoff = 0xFFFFFFFFu;
+                        read(tech, band, state, modulation, slot, &backoff);
+                        sum += backoff;
+                    }
+                }
+            }
+        }
+    }
+    return sum;
+}
+
+// Nanoseconds per read of one run of `listing`.
+template <class Listing>
+double PerRead(Listing& listing) {
+    static volatile uint32_t sink = 0;
+    const Clock::time_point start = Clock::now();
+    sink = sink + listing();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kSarListingReads;
+}
+
+// The fastest of `rounds` runs of each listing. The two take turns, each
+// going first every other round, so that both meet the same machine.
+template <class First, class Second>
+std::pair<double, double> FastestPerRead(int rounds, First first, Second second) {
+    std::pair<double, double> best(1e30, 1e30);
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            best.first = std::min(best.first, PerRead(first));
+            best.second = std::min(best.second, PerRead(second));
+        } else {
+            best.second = std::min(best.second, PerRead(second));
+            best.first = std::min(best.first, PerRead(first));
+        }
+    }
+    return best;
+}
+
+using GetSarBackoffFunction = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+
+    std::wstring error;
+    std::unique_ptr<wexal::platform::DynamicLibrary> raw =
+        wexal::platform::LoadDynamicLibrary(LibraryPath(WEXAL_SIM_LIBRARY_PATH), &error);
+    void* address = raw ? raw->Resolve("GetSarBackoff", 338, 24).address : nullptr;
+    if (address == nullptr) {
+        std::fprintf(stderr, "the simulated modem library cannot be loaded\n");
+        return 1;
+    }
+    GetSarBackoffFunction direct = nullptr;
+    static_assert(sizeof direct == sizeof address, "function and data pointers differ in size");
+    std::memcpy(&direct, &address, sizeof direct);
+
+    wexal::modem::ModemLibrary cdeclLibrary(LibraryPath(WEXAL_SIM_LIBRARY_PATH));
+    wexal::modem::ModemLibrary stdcallLibrary(LibraryPath(WEXAL_SIM_STDCALL_LIBRARY_PATH));
+    const bool haveStdcall = std::char_traits<char>::length(WEXAL_SIM_STDCALL_LIBRARY_PATH) != 0;
+
+    const auto [directNs, gateNs] = FastestPerRead(
+        rounds, [&] { return ForEachListingKey(direct); },
+        [&] { return ForEachListingKey([&](auto... key) { cdeclLibrary.GetSarBackoff(key...); }); });
+    std::printf("SAR listing, %u GetSarBackoff reads, fastest of %d rounds\n", kSarListingReads, rounds);
+    std::printf("direct call (__cdecl DLL):        %8.1f ns per read\n", directNs);
+    std::printf("call gate   (__cdecl DLL):        %8.1f ns per read\n", gateNs);
+    std::printf("ratio gate/direct:                %8.3f\n", gateNs / directNs);
+
+    if (haveStdcall) {
+        CountingConsole console;
+        IdleClock clock;
+        wexal::radio::RadioPorts ports{stdcallLibrary, console, clock};
+        wexal::frontend::SwitchTable switches;
+        switches.ParseSwitchTokens({L"-sarget", L"*"});
+        const auto [stdcallNs, toolNs] = FastestPerRead(
+            rounds, [&] { return ForEachListingKey([&](auto... key) { stdcallLibrary.GetSarBackoff(key...); }); },
+            [&] {
+                wexal::radio::RunSarBackoffRead(switches, ports);
+                return static_cast<uint32_t>(console.characters);
+            });
+        std::printf("call gate   (__stdcall DLL):      %8.1f ns per read\n", stdcallNs);
+        std::printf("tool's listing (__stdcall DLL):   %8.1f ns per read\n", toolNs);
+    }
+    return 0;
+}
