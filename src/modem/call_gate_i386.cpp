@@ -15,8 +15,12 @@ asm(R"(
     .globl _wexal_modem_call_gate
     .p2align 4
 _wexal_modem_call_gate:
-    pushl   %ebp
+    .cfi_startproc                  # frame notes, so a debugger can walk
+    pushl   %ebp                    # out of a crash inside the library
+    .cfi_def_cfa_offset 8
+    .cfi_offset %ebp, -8
     movl    %esp, %ebp              # the frame the stack pointer returns to
+    .cfi_def_cfa_register %ebp
     movl    16(%ebp), %ecx          # count
     movl    12(%ebp), %edx          # words
     leal    (,%ecx,4), %eax
@@ -30,7 +34,9 @@ _wexal_modem_call_gate:
     call    *8(%ebp)
     movl    %ebp, %esp              # whatever the callee popped
     popl    %ebp
+    .cfi_def_cfa %esp, 4
     ret
+    .cfi_endproc
 )");
 
 #endif
