@@ -43,6 +43,7 @@ public:
     std::vector<LogFolderEntry> List(const std::wstring& folder, const std::wstring& namePrefix) override;
     MoveResult Move(const std::wstring& from, const std::wstring& to) override;
     bool Delete(const std::wstring& path) override;
+    bool InUse(const std::wstring& path) override;
     std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) override;
 };
 

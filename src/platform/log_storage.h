@@ -13,7 +13,7 @@
 namespace wexal::platform {
 
 // The open log file. Other processes may read it while it is open; while
-// it is open no other logger sweeps it away (see LogFolderEntry::inUse).
+// it is open no other logger sweeps it away (see LogStorage::InUse).
 class LogFile {
 public:
     virtual ~LogFile() = default;
@@ -31,8 +31,6 @@ struct LogFolderEntry {
     // A symbolic link (Windows: any reparse point). The log never follows
     // one: it neither sweeps nor copies through it.
     bool isLink = false;
-    // The open log file of a running logger (of this or another process).
-    bool inUse = false;
     // Larger means newer; only the order counts. It is the time a move into
     // the archive keeps: the creation time on Windows, the modification time
     // on Linux (where a copy cannot set a birth time).
@@ -80,6 +78,10 @@ public:
     virtual MoveResult Move(const std::wstring& from, const std::wstring& to) = 0;
     // Deletes a file or a link itself, never what a link points to.
     virtual bool Delete(const std::wstring& path) = 0;
+    // True for the open log file of a running logger (of this or another
+    // process), which the sweep must leave alone. Where the system itself
+    // refuses to move or delete an open log (Windows), always false.
+    virtual bool InUse(const std::wstring& path) = 0;
     // Null when it cannot be opened, with the reason in *failure. Never opens
     // through a link, nor a file another running logger has open.
     virtual std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) = 0;

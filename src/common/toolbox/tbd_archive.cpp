@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/toolbox/tbd_background_delete.h"
 #include "common/toolbox/tbd_internal.h"
 #include "common/toolbox/tbd_log_names.h"
 #include "common/toolbox/tbd_paths.h"
@@ -72,15 +73,14 @@ std::vector<LogFolderEntry> ArchiveEntries(const std::wstring& archive) {
     return entries;
 }
 
-// The earlier logs of this logger in the folder that may be moved: files
-// only, no link, none that a running logger holds open.
+// The earlier logs of this logger in the folder: files only, no link.
 std::vector<LogFolderEntry> EarlierLogs(const std::wstring& folder) {
     TbdState& state = State();
     const std::wstring extension = tbd::ExtensionOf(state.szLogFilePath, Separator());
     const bool ignoreCase = Storage().NamesIgnoreCase();
     std::vector<LogFolderEntry> logs;
     for (auto& entry : Storage().List(folder, state.szLoggerName)) {
-        if (entry.isFolder || entry.isLink || entry.inUse) continue;
+        if (entry.isFolder || entry.isLink) continue;
         if (!tbd::IsLogName(entry.name, state.szLoggerName, extension, ignoreCase)) continue;
         logs.push_back(std::move(entry));
     }
@@ -102,7 +102,9 @@ void SweepEarlierLogs(const std::wstring& folder) {
     const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
     if (keep == 0) {
         Storage().RemoveFolder(archive);
-        for (const auto& log : logs) Storage().Delete(JoinPath(folder, log.name, Separator()));
+        std::vector<std::wstring> all;
+        for (const auto& log : logs) all.push_back(JoinPath(folder, log.name, Separator()));
+        DeleteInBackground(std::move(all));
         return;
     }
     Storage().CreateFolder(archive);
@@ -117,16 +119,23 @@ void SweepEarlierLogs(const std::wstring& folder) {
     for (const auto& entry : ArchiveEntries(archive)) ranked.push_back({entry.creationOrder, nullptr});
     for (const auto& log : logs) ranked.push_back({log.creationOrder, &log});
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order > b.order; });
-    for (size_t index = 0; index < ranked.size(); ++index) {
-        const LogFolderEntry* log = ranked[index].swept;
-        if (log == nullptr) continue;
-        const std::wstring full = JoinPath(folder, log->name, Separator());
-        if (index < keep) {
-            MoveIntoArchive(full, archive, ArchivedName(*log));
-        } else {
-            Storage().Delete(full);
+    std::vector<std::wstring> trimmed;
+    size_t kept = 0;
+    for (const Ranked& entry : ranked) {
+        if (entry.swept == nullptr) {
+            ++kept;
+            continue;
         }
+        const std::wstring full = JoinPath(folder, entry.swept->name, Separator());
+        if (kept >= keep) {
+            trimmed.push_back(full);
+            continue;
+        }
+        // Another run's open log stays, and takes no place in the archive.
+        if (Storage().InUse(full)) continue;
+        if (MoveIntoArchive(full, archive, ArchivedName(*entry.swept))) ++kept;
     }
+    DeleteInBackground(std::move(trimmed));
 }
 
 bool ArchiveLogFile(const std::wstring& logFilePath) {

@@ -2,6 +2,7 @@
 // the size limit, header, footer and stop. The archive is tbd_archive.cpp.
 #include <vector>
 
+#include "common/toolbox/tbd_background_delete.h"
 #include "common/toolbox/tbd_dates.h"
 #include "common/toolbox/tbd_internal.h"
 #include "common/toolbox/tbd_log_names.h"
@@ -237,6 +238,8 @@ void ReportToDebugger(const std::wstring& text) {
 
 void TbdStop() {
     TbdState& state = State();
+    // Even a logger that never got its file may have earlier logs to delete.
+    FinishBackgroundDeletes();
     if (!state.btbdInitialized) return;
     state.hAlterEvent.reset();
     WriteFooter();

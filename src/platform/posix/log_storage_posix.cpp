@@ -14,9 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unordered_set>
 
 #include "platform/log_ports.h"
 #include "platform/posix/posix_text.h"
@@ -76,42 +73,6 @@ bool LockedByAnotherOpen(const std::string& path) {
     return locked;
 }
 
-// The inodes that carry an exclusive flock right now, from one read of
-// /proc/locks instead of an open per file: a sweep may look at thousands of
-// earlier logs. Only the inode is compared, since /proc/locks and statx may
-// name a device differently; a stranger's lock on the same inode number
-// elsewhere merely spares a log until the next run.
-class HeldLocks {
-public:
-    HeldLocks() {
-        std::FILE* locks = std::fopen("/proc/locks", "re");
-        if (locks == nullptr) return;
-        known_ = true;
-        char line[256];
-        while (std::fgets(line, sizeof line, locks) != nullptr) {
-            // "1: FLOCK  ADVISORY  WRITE 4321 fd:01:1234567 0 EOF"; waiters read "1: -> FLOCK ...".
-            char kind[16] = {};
-            char access[16] = {};
-            unsigned major = 0;
-            unsigned minor = 0;
-            unsigned long long inode = 0;
-            if (std::sscanf(line, "%*d: %15s %*s %15s %*d %x:%x:%llu", kind, access, &major, &minor, &inode) != 5) {
-                continue;
-            }
-            if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0) inodes_.insert(inode);
-        }
-        std::fclose(locks);
-    }
-    bool InUse(const std::string& path, unsigned long long inode) const {
-        if (!known_) return LockedByAnotherOpen(path);
-        return inodes_.count(inode) != 0 && LockedByAnotherOpen(path);
-    }
-
-private:
-    bool known_ = false;
-    std::unordered_set<unsigned long long> inodes_;
-};
-
 LocalTime ToLocal(const statx_timestamp& stamp) {
     tm local{};
     const time_t seconds = static_cast<time_t>(stamp.tv_sec);
@@ -120,10 +81,12 @@ LocalTime ToLocal(const statx_timestamp& stamp) {
                      local.tm_min,         local.tm_sec,     static_cast<int>(stamp.tv_nsec / 1000000)};
 }
 
-// Fills the entry from the file itself (not what a link points to).
-bool Describe(const std::string& path, const HeldLocks& locks, LogFolderEntry* entry) {
+// Fills the entry from the file itself (not what a link points to). The
+// name is looked up in the open folder: a sweep may look at thousands of
+// earlier logs, and a whole path would be walked again for each.
+bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
     struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE | STATX_INO,
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE,
                 &info) != 0) {
         return false;
     }
@@ -133,7 +96,6 @@ bool Describe(const std::string& path, const HeldLocks& locks, LogFolderEntry* e
     // birth time survives only a rename.
     entry->creationOrder = static_cast<int64_t>(info.stx_mtime.tv_sec) * 1000000000LL + info.stx_mtime.tv_nsec;
     entry->creationLocal = ToLocal((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
-    entry->inUse = S_ISREG(info.stx_mode) && locks.InUse(path, info.stx_ino);
     return true;
 }
 
@@ -212,14 +174,13 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
     const std::string native = folder.empty() ? std::string(".") : ToNativePath(folder);
     DIR* directory = ::opendir(native.c_str());
     if (directory == nullptr) return entries;
-    const HeldLocks locks;
     while (dirent* item = ::readdir(directory)) {
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         LogFolderEntry entry;
         entry.name = FromNativeName(name);
         if (entry.name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
-        if (!Describe(native + "/" + name, locks, &entry)) continue;
+        if (!Describe(::dirfd(directory), name, &entry)) continue;
         entries.push_back(std::move(entry));
     }
     ::closedir(directory);
@@ -248,6 +209,8 @@ MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& 
 }
 
 bool SystemLogStorage::Delete(const std::wstring& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
+
+bool SystemLogStorage::InUse(const std::wstring& path) { return LockedByAnotherOpen(ToNativePath(path)); }
 
 std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) {
     *failure = OpenFailure::None;

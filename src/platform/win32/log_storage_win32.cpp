@@ -139,6 +139,9 @@ MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& 
 
 bool SystemLogStorage::Delete(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
 
+// A running logger's file is not shared for deletion: moving or deleting it fails by itself.
+bool SystemLogStorage::InUse(const std::wstring&) { return false; }
+
 std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) {
     *failure = OpenFailure::None;
     const DWORD attributes = GetFileAttributesW(path.c_str());

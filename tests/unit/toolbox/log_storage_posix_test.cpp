@@ -91,12 +91,11 @@ TEST_F(PosixLogStorageTest, ARunningLoggersFileIsLockedAgainstEveryOtherOpen) {
     EXPECT_FALSE(Open("WEXAL a.txt", OpenMode::CreateNew, &failure));
     EXPECT_EQ(failure, OpenFailure::Exists);
     Put("WEXAL b.txt", "idle");
-    for (const auto& entry : storage_.List(folder_.wstring(), L"WEXAL")) {
-        EXPECT_EQ(entry.inUse, entry.name == L"WEXAL a.txt") << entry.name.size();
-    }
+    EXPECT_TRUE(storage_.InUse(Path("WEXAL a.txt")));
+    EXPECT_FALSE(storage_.InUse(Path("WEXAL b.txt")));
     EXPECT_EQ(Read("WEXAL a.txt"), "running");
     running.reset();
-    for (const auto& entry : storage_.List(folder_.wstring(), L"WEXAL")) EXPECT_FALSE(entry.inUse);
+    EXPECT_FALSE(storage_.InUse(Path("WEXAL a.txt")));
 }
 
 TEST_F(PosixLogStorageTest, FilesAndFoldersAreMadeForTheOwnerAndItsGroup) {

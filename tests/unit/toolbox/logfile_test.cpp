@@ -4,7 +4,12 @@
 #include <cwctype>
 #include <set>
 
+#include "common/toolbox/tbd_background_delete.h"
 #include "logger_test_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tbdtest {
 namespace {
@@ -125,6 +130,8 @@ TEST_F(LogFileTest, SweepKeepsTheNewestLogsAndMovesNoneTheTrimWouldDelete) {
         if (day >= 11) newest.push_back(name);
     }
     ASSERT_EQ(StartTool(), 1);
+    // The logs beyond the limit are deleted on a thread of their own.
+    FinishBackgroundDeletes();
     EXPECT_EQ(Names(ArchiveFolder()), newest);
     EXPECT_EQ(storage->moves.load(), 20) << "logs the trim deletes at once are not moved first";
     const std::vector<std::wstring> left = {L"WEXAL 2025-07-04_09.05.03.007.txt", L"WEXAL Archived Logs"};
@@ -149,6 +156,7 @@ TEST_F(LogFileTest, NoArchiveKeptWhenArchivedLogsIsZero) {
     WriteBytes(Path(ArchiveFolder(), L"WEXAL b.txt"), "x");
     WriteBytes(Path(LogFolder(), L"WEXAL 2024-05-03_10.00.00.000.txt"), "earlier");
     ASSERT_EQ(StartTool(), 1);
+    FinishBackgroundDeletes();
     EXPECT_TRUE(Names(ArchiveFolder()).empty());
     const std::vector<std::wstring> left = {L"WEXAL 2025-07-04_09.05.03.007.txt", L"WEXAL Archived Logs"};
     EXPECT_EQ(Names(LogFolder()), left);
@@ -266,6 +274,61 @@ TEST_F(LogFileTest, RelativeFileNameIsResolvedBesideTheExecutableAndSparesIt) {
     }
     EXPECT_EQ(Names(Path(bin, L"WEXAL Archived Logs")).size(), 1u);
 }
+
+#ifndef _WIN32
+TEST_F(LogFileTest, AFolderOthersCouldTamperWithIsRefusedAndTheDebuggerToldWhy) {
+    const std::filesystem::path velmaro = root / "common" / "Velmaro";
+    const std::filesystem::path elsewhere = root / "elsewhere";
+    struct Case {
+        const char* name;
+        void (*arrange)(const std::filesystem::path& velmaro, const std::filesystem::path& elsewhere);
+        const wchar_t* refused;  // the folder named in the message, below the common folder
+        const wchar_t* reason;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"Velmaro is a link",
+         [](const auto& velmaro, const auto& elsewhere) {
+             std::filesystem::remove_all(velmaro);
+             std::filesystem::create_directories(elsewhere / "Logs");
+             std::filesystem::create_directory_symlink(elsewhere, velmaro);
+         },
+         L"Velmaro", L"it is a symbolic link", false},
+        {"Logs is writable by the group",
+         [](const auto& velmaro, const auto&) { std::filesystem::permissions(velmaro / "Logs", std::filesystem::perms(0770)); },
+         L"Velmaro/Logs", L"other users can write to it", false},
+        {"the archive belongs to another user",
+         [](const auto& velmaro, const auto&) {
+             std::filesystem::create_directories(velmaro / "Logs" / "WEXAL Archived Logs");
+             ASSERT_EQ(::chown((velmaro / "Logs" / "WEXAL Archived Logs").c_str(), 65534, 65534), 0);
+         },
+         L"Velmaro/Logs/WEXAL Archived Logs", L"another user owns it", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        TbdStop();
+        TbdGetState().Reset();
+        std::filesystem::remove_all(velmaro);
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(velmaro / "Logs");
+        std::filesystem::permissions(velmaro, std::filesystem::perms(0750));
+        std::filesystem::permissions(velmaro / "Logs", std::filesystem::perms(0750));
+        c.arrange(velmaro, elsewhere);
+        const size_t before = debug.Lines().size();
+        ASSERT_EQ(StartTool(), 1);
+        EXPECT_TRUE(TbdGetState().btbdInitialized) << "the logger runs on without its file";
+        EXPECT_TRUE(CurrentLogPath().empty());
+        const auto lines = debug.Lines();
+        ASSERT_GT(lines.size(), before);
+        EXPECT_EQ(lines[before], L"TBD : The log folder \"" + Path(folders.common, c.refused) + L"\" is not used, " +
+                                     c.reason + L"; no log file is written\r\n");
+        for (const auto& folder : {velmaro / "Logs", elsewhere / "Logs"}) {
+            for (const auto& name : Names(folder.wstring())) EXPECT_EQ(name.find(L"WEXAL 2025"), std::wstring::npos);
+        }
+    }
+}
+#endif
 
 TEST_F(LogFileTest, OverwriteFlagDecidesBetweenTruncateAndAppend) {
     const std::wstring path = Path(LogFolder(), L"Keep 2025-07-04_09.05.03.007.txt");

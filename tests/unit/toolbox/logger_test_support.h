@@ -221,6 +221,7 @@ public:
         return real_.Move(from, to);
     }
     bool Delete(const std::wstring& path) override { return real_.Delete(path); }
+    bool InUse(const std::wstring& path) override { return real_.InUse(path); }
     std::unique_ptr<wexal::platform::LogFile> Open(const std::wstring& path, wexal::platform::OpenMode mode,
                                                    wexal::platform::OpenFailure* failure) override {
         if (failOpen) {

@@ -1,10 +1,13 @@
 // Eight threads tracing at once while the size limit replaces the file
-// again and again: every line arrives whole, none is lost or doubled.
+// again and again: every line arrives whole, none is lost or doubled, with
+// the test's clock and with the real one (whose millisecond stamps repeat
+// between replacements).
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "logger_test_support.h"
+#include "platform/system_ports.h"
 
 namespace tbdtest {
 namespace {
@@ -14,11 +17,21 @@ constexpr int kLinesPerThread = 400;
 
 void TracedStep() { TBD_CALL_SCOPE(L"CThreads::TracedStep()"); }
 
-TEST_F(LoggerTest, EightThreadsUnderTheSizeLimitLoseNoLine) {
+class ThreadsTest : public LoggerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    wexal::platform::SystemClock realClock;
+};
+
+TEST_P(ThreadsTest, EightThreadsUnderTheSizeLimitLoseNoLine) {
     SetNumber(RegistryRoot::CurrentUser, kPerLogger, L"MaxLogSize", 8192);
     SetNumber(RegistryRoot::CurrentUser, kPerLogger, L"ArchivedLogs", 100000);
     clock.stepMs = 1;
     clock.fixedThreadId = 0;
+    if (GetParam()) {
+        TbdPlatform platform = TbdGetState().platform;
+        platform.clock = &realClock;
+        TbdSetPlatform(platform);
+    }
     ASSERT_EQ(StartTool(), 1);
     TbdGetState().abClassEnabled[TBDCT_ALL_FUNCTIONS] = false;
 
@@ -58,6 +71,9 @@ TEST_F(LoggerTest, EightThreadsUnderTheSizeLimitLoseNoLine) {
     EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLinesPerThread));
     EXPECT_GT(files, 5u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ThreadsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "RealClock" : "TestClock"; });
 
 }  // namespace
 }  // namespace tbdtest
