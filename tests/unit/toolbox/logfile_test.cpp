@@ -74,6 +74,10 @@ TEST_F(LogFileTest, SweepRenamesArchivesAndRemovesEarlierLogs) {
         {L"WEXAL 2024-05-01_10.00.00.000.txt_BACKUP", L"WEXAL 2024-05-01_10.00.00.000.txt"},
         {L"WEXAL 2024-05-02_10.00.00.000_Saved.txt", L"WEXAL 2024-05-02_10.00.00.000"},
         {L"WEXAL 2024-05-03_10.00.00.000.txt", L"WEXAL 2024-05-03_10.00.00.000.txt"},
+#ifdef _WIN32
+        // Windows names ignore case, and so does the sweep there.
+        {L"wexal 2024-05-04_10.00.00.000.TXT", L"wexal 2024-05-04_10.00.00.000.TXT"},
+#endif
     };
     for (const auto& c : cases) {
         WriteBytes(Path(LogFolder(), c.before), "earlier run");
