@@ -1,5 +1,7 @@
 #include "modem/modem_library.h"
 
+#include <vector>
+
 #include "common/toolbox/toolboxdebug.h"
 #include "modem/call_gate.h"
 #include "platform/dynamic_library.h"
@@ -69,12 +71,38 @@ struct ModemLibrary::Operation {
     void* address = nullptr;
 };
 
-ModemLibrary::ModemLibrary() : ModemLibrary(ChooseLibraryFile()) {}
+ModemLibrary::ModemLibrary() : ModemLibrary(ChooseLibraryFile()) {
+    // Only the default library gives way to the fallbacks: a library named
+    // by WEXAL_MODEM_LIBRARY is that library or none.
+    tryFallbacks_ = platform::GetEnvironment("WEXAL_MODEM_LIBRARY").empty();
+}
 
 ModemLibrary::ModemLibrary(std::wstring file)
     : file_(std::move(file)), operations_(new Operation[kOperationCount]) {}
 
 ModemLibrary::~ModemLibrary() = default;
+
+void ModemLibrary::Load() {
+    std::vector<std::wstring> files = {file_};
+    if (tryFallbacks_) {
+        const std::vector<std::wstring> fallbacks = platform::FallbackModemLibraries();
+        files.insert(files.end(), fallbacks.begin(), fallbacks.end());
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::wstring error;
+        library_ = platform::LoadDynamicLibrary(files[i], &error);
+        if (library_) {
+            // A fallback earns a line: support must see that another
+            // library answered in place of the one the run looked for.
+            if (i > 0) TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", files[i]);
+            file_ = files[i];
+            return;
+        }
+        // Only the last failure is an error: earlier ones have a successor.
+        const int32_t level = i + 1 < files.size() ? TBDML_INFORMATION : TBDML_ERROR;
+        TbdTrace(TBDCT_ALWAYS, level, L"Unable to load the modem library %s: %s", files[i], error);
+    }
+}
 
 void* ModemLibrary::Find(size_t index, unsigned argumentBytes) {
     Operation& operation = operations_[index];
@@ -82,11 +110,7 @@ void* ModemLibrary::Find(size_t index, unsigned argumentBytes) {
     operation.resolved = true;
     if (!loadTried_) {
         loadTried_ = true;
-        std::wstring error;
-        library_ = platform::LoadDynamicLibrary(file_, &error);
-        if (!library_) {
-            TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Unable to load the modem library %s: %s", file_, error);
-        }
+        Load();
     }
     if (!library_) return nullptr;
     const OperationInfo& info = kOperations[index];

@@ -74,7 +74,12 @@ private:
     template <class... Args>
     uint32_t Call(size_t index, Args... args);
 
+    // Loads the library, or on Linux the QMI library when the default is
+    // missing; the log names the file loaded or each one that failed.
+    void Load();
+
     std::wstring file_;
+    bool tryFallbacks_ = false;
     bool loadTried_ = false;
     std::unique_ptr<platform::DynamicLibrary> library_;
     std::unique_ptr<Operation[]> operations_;

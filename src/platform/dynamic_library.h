@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wexal::platform {
 
@@ -26,6 +27,11 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std
 
 // The library the tool loads by default on this platform.
 const wchar_t* DefaultModemLibraryName();
+
+// The libraries to try, in order, when no library was named and the default
+// one cannot be loaded. Linux: the project's QMI library (libwexal-qmi.so)
+// beside the executable, then in the installed library folder. Windows: none.
+std::vector<std::wstring> FallbackModemLibraries();
 
 // Value of an environment variable as wide text; empty when unset.
 std::wstring GetEnvironment(const char* name);

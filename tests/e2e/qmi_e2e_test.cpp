@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,6 +182,44 @@ TEST(QmiE2e, TextReportOfAnotherVendorsModemLeavesOutWhatItLacks) {
     EXPECT_NE(log.find("GetVoiceNumber: rCode 1016"), std::string::npos);
     EXPECT_NE(log.find("GetSerialNumbers: rCode 0 szSerialNum:  szDeviceId: 359072061234567 szMeid: "),
               std::string::npos);
+}
+
+// Without WEXAL_MODEM_LIBRARY and without a vendor's libGobiApi.so, the tool
+// takes the QMI library from its build folder or its installed library folder.
+TEST(QmiE2e, TheToolFallsBackToTheQmiLibraryBesideItOrInstalled) {
+    WEXAL_REQUIRE_QMI();
+    const std::string library = kQmiLibrary;
+    const std::string buildFolder = library.substr(0, library.rfind('/'));
+    ASSERT_EQ(access((buildFolder + "/wexal").c_str(), X_OK), 0) << "wexal and the library share the build folder";
+    struct Layout {
+        const char* name;
+        std::string executable;  // relative to the environment's folder, empty: the build's own
+        std::string libraryCopy;
+    };
+    const Layout layouts[] = {
+        {"build tree", "", ""},
+        {"installed", "usr/bin/wexal", std::string("usr/") + WEXAL_INSTALL_LIBDIR + "/wexal/libwexal-qmi.so"},
+    };
+    for (const Layout& layout : layouts) {
+        ToolEnvironment env;
+        EmulatedModem modem(env, "");
+        env.AddEnvironment("WEXAL_MODEM_LIBRARY=");
+        std::string loaded = library;
+        if (!layout.executable.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(env.Path(layout.executable)).parent_path());
+            std::filesystem::create_directories(std::filesystem::path(env.Path(layout.libraryCopy)).parent_path());
+            std::filesystem::copy_file(buildFolder + "/wexal", env.Path(layout.executable));
+            std::filesystem::copy_file(library, env.Path(layout.libraryCopy));
+            env.UseExecutables(env.Path(layout.executable), "");
+            loaded = env.Path("usr/bin/../") + WEXAL_INSTALL_LIBDIR + "/wexal/libwexal-qmi.so";
+        }
+        const ToolRun run = env.Run({"-im"});
+        EXPECT_EQ(run.out, kBound + kComputerText + "  IMEI:\t\t\t359072061234567\r\n" + kEnd) << layout.name;
+        const std::string log = AllLogs(env);
+        EXPECT_NE(log.find(" i :   Unable to load the modem library libGobiApi.so: "), std::string::npos) << layout.name;
+        EXPECT_NE(log.find(" i :   Loaded the modem library " + loaded + "\r\n"), std::string::npos)
+            << layout.name << "\n" << log;
+    }
 }
 
 TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) {

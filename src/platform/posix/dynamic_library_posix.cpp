@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include "platform/dynamic_library.h"
 #include "platform/posix/environment.h"
@@ -32,6 +33,18 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std
 }
 
 const wchar_t* DefaultModemLibraryName() { return L"libGobiApi.so"; }
+
+std::vector<std::wstring> FallbackModemLibraries() {
+    char executable[4096];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0) return {};
+    std::string folder(executable, static_cast<size_t>(length));
+    folder.erase(folder.rfind('/') + 1);
+    // A build tree keeps the library beside the executable; an installation
+    // keeps it in <prefix>/<libdir>/wexal while the executable is in <prefix>/bin.
+    return {FromNativeName(folder + "libwexal-qmi.so"),
+            FromNativeName(folder + "../" WEXAL_INSTALL_LIBDIR "/wexal/libwexal-qmi.so")};
+}
 
 std::wstring GetEnvironment(const char* name) { return FromNativeName(ReadEnvironment(name).value_or(std::string())); }
 

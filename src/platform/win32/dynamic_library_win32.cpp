@@ -51,6 +51,8 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std
 
 const wchar_t* DefaultModemLibraryName() { return L"GobiApi.dll"; }
 
+std::vector<std::wstring> FallbackModemLibraries() { return {}; }
+
 std::wstring GetEnvironment(const char* name) {
     const std::wstring wideName(name, name + strlen(name));  // the names are ASCII
     std::wstring value(256, L'\0');
