@@ -1,5 +1,6 @@
 // What differs between two runs of the same scenario that no script reads as
-// data: the log's time fields, the process's ID and path, call durations.
+// data: the log's time fields, the process's ID and path, call durations, the
+// modem library's path.
 #pragma once
 
 #include <regex>
@@ -19,6 +20,8 @@ inline std::string MaskLogTimes(const std::string& log) {
     static const std::regex kProcessId("(   Process ID: )[0-9]+");
     static const std::regex kBanner("^(=+ WEXAL - ).*( =+)");
     static const std::regex kEnded("^(Log Ended ).*$");
+    // Where the build put the modem library differs between checkouts.
+    static const std::regex kLibrary("([Tt]he modem library ).*?( lacks | exports |: |$)");
 
     std::istringstream in(log);
     std::string out;
@@ -32,6 +35,7 @@ inline std::string MaskLogTimes(const std::string& log) {
         line = std::regex_replace(line, kProcessId, "$1<pid>");
         line = std::regex_replace(line, kBanner, "$1<date>$2");
         line = std::regex_replace(line, kEnded, "$1<date>");
+        line = std::regex_replace(line, kLibrary, "$1<library>$2");
         out += line;
         out += cr ? "\r\n" : "\n";
     }
