@@ -60,6 +60,12 @@ void FillWithEarlierLogs(const std::filesystem::path& folder, int count) {
     }
 }
 
+size_t CountFiles(const std::filesystem::path& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) count += entry.is_regular_file();
+    return count;
+}
+
 }  // namespace
 
 LineCosts MeasureLogLine(const std::filesystem::path& logFolder, int rounds, int linesPerRound) {
@@ -96,7 +102,7 @@ LineCosts MeasureLogLine(const std::filesystem::path& logFolder, int rounds, int
     return costs;
 }
 
-Summary MeasureLoggerStart(const std::filesystem::path& logFolder, int earlierLogs, int rounds) {
+Summary MeasureLoggerStart(const std::filesystem::path& logFolder, int earlierLogs, int rounds, size_t* filesLeft) {
     std::vector<double> samples;
     for (int round = 0; round < rounds; ++round) {
         std::filesystem::remove_all(logFolder);
@@ -106,6 +112,7 @@ Summary MeasureLoggerStart(const std::filesystem::path& logFolder, int earlierLo
         StartLogger(false);
         samples.push_back((NowNanoseconds() - start) / 1e6);
         TbdStop();
+        *filesLeft = CountFiles(logFolder);
     }
     std::filesystem::remove_all(logFolder);
     return Summarize(samples);

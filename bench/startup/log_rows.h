@@ -18,7 +18,8 @@ struct LineCosts {
 
 LineCosts MeasureLogLine(const std::filesystem::path& logFolder, int rounds, int linesPerRound);
 
-// Milliseconds of TbdStart with `earlierLogs` logs of earlier runs in the folder.
-Summary MeasureLoggerStart(const std::filesystem::path& logFolder, int earlierLogs, int rounds);
+// Milliseconds of TbdStart with `earlierLogs` logs of earlier runs in the
+// folder; *filesLeft receives how many files the last start left under it.
+Summary MeasureLoggerStart(const std::filesystem::path& logFolder, int earlierLogs, int rounds, size_t* filesLeft);
 
 }  // namespace bench

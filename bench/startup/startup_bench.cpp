@@ -109,16 +109,17 @@ void UsageRow(const bench::HermeticHome& home, const std::string& wexal, int rou
 }
 
 void LoggerStartRow(const bench::HermeticHome& home, int rounds) {
-    const bench::Summary start = bench::MeasureLoggerStart(home.LogFolder(), kEarlierLogs, rounds);
+    size_t filesLeft = 0;
+    const bench::Summary start = bench::MeasureLoggerStart(home.LogFolder(), kEarlierLogs, rounds, &filesLeft);
     bench::PrintSingle("logger start, " + std::to_string(kEarlierLogs) + " earlier logs in the folder", "ms", start,
-                       "<= 50 ms");
+                       "<= 50 ms (" + std::to_string(filesLeft) + " files left in the log folder after the start)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-    const std::string wexal = argc > 2 ? argv[2] : WEXAL_TOOL_PATH;
+    const std::string wexal = argc > 2 && *argv[2] ? argv[2] : WEXAL_TOOL_PATH;
     const std::string rows = argc > 3 ? argv[3] : "line,smbios,usage,start";
     const auto wanted = [&rows](const char* row) { return rows.find(row) != std::string::npos; };
     if (rounds <= 0) {
