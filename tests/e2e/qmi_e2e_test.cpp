@@ -186,6 +186,29 @@ TEST(QmiE2e, TextReportOfAnotherVendorsModemLeavesOutWhatItLacks) {
 
 // Without WEXAL_MODEM_LIBRARY and without a vendor's libGobiApi.so, the tool
 // takes the QMI library from its build folder or its installed library folder.
+TEST(QmiE2e, TechnologyAndGpsComeFromTheRadioInterfacesAndTheServices) {
+    WEXAL_REQUIRE_QMI();
+    struct Case {
+        const char* scenario;
+        const char* technology;
+        const char* gps;
+    };
+    const Case cases[] = {
+        {"DmsGetCapabilities.radioInterfaces = \"1, 2\"\nCtlGetVersionInfo.services = \"0 2 3 11 16\"\n", "CDMA", "Yes"},
+        {"DmsGetCapabilities.radioInterfaces = \"4, 5\"\n", "UMTS", "No"},
+        {"DmsGetCapabilities.result = 71\n", "Unknown", "No"},
+    };
+    for (const Case& c : cases) {
+        ToolEnvironment env;
+        EmulatedModem modem(env, c.scenario);
+        const ToolRun run = env.Run({"-conf", "-xml"});
+        EXPECT_NE(run.out.find(std::string("\t\t<GPSCapability>") + c.gps + "</GPSCapability>\r\n\t\t<Region>0</Region>\r\n"
+                               "\t\t<Technology>" + c.technology + "</Technology>\r\n"),
+                  std::string::npos)
+            << c.scenario << run.out;
+    }
+}
+
 TEST(QmiE2e, TheToolFallsBackToTheQmiLibraryBesideItOrInstalled) {
     WEXAL_REQUIRE_QMI();
     const std::string library = kQmiLibrary;
