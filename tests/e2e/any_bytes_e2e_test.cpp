@@ -134,6 +134,20 @@ TEST(AnyBytesE2e, WindowsReportsCarryEveryModemCharacterInBothForms) {
     EXPECT_EQ(report.substr(found + usb + 1), block.substr(usb + 1));
 }
 
+// An address-space bound would starve the sanitizers' shadow memory; their
+// own allocators stop a runaway read in those builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMayBoundAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kMayBoundAddressSpace = false;
+#else
+constexpr bool kMayBoundAddressSpace = true;
+#endif
+#else
+constexpr bool kMayBoundAddressSpace = true;
+#endif
+
 // Runs the tool with a bound on its memory, and frees it from a FIFO it
 // should never have waited on, so a regression fails instead of hanging or
 // exhausting the machine.
@@ -144,7 +158,7 @@ ToolRun RunGuarded(const ToolEnvironment& env, const std::vector<std::string>& a
     rlimit bounded = previous;
     constexpr rlim_t kBound = rlim_t(2) << 30;
     if (bounded.rlim_max == RLIM_INFINITY || bounded.rlim_max > kBound) bounded.rlim_cur = kBound;
-    setrlimit(RLIMIT_AS, &bounded);
+    if (kMayBoundAddressSpace) setrlimit(RLIMIT_AS, &bounded);
     std::future<ToolRun> run = std::async(std::launch::async, [&] { return env.Run(args); });
     *finishedInTime = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     if (!*finishedInTime) {
@@ -152,7 +166,7 @@ ToolRun RunGuarded(const ToolEnvironment& env, const std::vector<std::string>& a
         if (writer >= 0) close(writer);
     }
     ToolRun finished = run.get();
-    setrlimit(RLIMIT_AS, &previous);
+    if (kMayBoundAddressSpace) setrlimit(RLIMIT_AS, &previous);
     return finished;
 }
 
