@@ -4,6 +4,8 @@
 // context, pushed as the calling thread's default so libqmi attaches its
 // sources there and never to a context of the host program.
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <mutex>
 
 #include "qmi/qmi_modem.h"
@@ -15,21 +17,34 @@
 namespace wexal::qmi {
 namespace {
 
-// libqmi's own warnings (an unknown transport, an unexpected indication)
-// go to standard error under the library's name, so they never mix with
-// the tool's output; its debug and info messages, which can show message
-// contents, are dropped.
-void OnLibqmiMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-    if (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO | G_LOG_LEVEL_MESSAGE)) return;
-    std::fprintf(stderr, "wexal-qmi: %s: %s\n", domain ? domain : "", message ? message : "");
+// GLib's own writer puts debug and info messages on standard output when
+// G_MESSAGES_DEBUG is set, right into the tool's report, and libqmi's debug
+// messages can show message contents. So every GLib message of the process
+// (only this library uses GLib) comes here: warnings and worse go to standard
+// error under the library's name, the rest is dropped.
+std::string FieldText(const GLogField& field) {
+    const char* text = static_cast<const char*>(field.value);
+    if (text == nullptr) return "";
+    return field.length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(field.length));
+}
+
+GLogWriterOutput WriteGlibMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    if (!(level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))) return G_LOG_WRITER_HANDLED;
+    std::string domain, message;
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = FieldText(fields[i]);
+        if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = FieldText(fields[i]);
+    }
+    std::fprintf(stderr, "wexal-qmi: %s: %s\n", domain.c_str(), message.c_str());
+    return G_LOG_WRITER_HANDLED;
 }
 
 struct Library {
     Library() {
         qmi_utils_set_traces_enabled(FALSE);
         qmi_utils_set_show_personal_info(FALSE);
-        g_log_set_handler("Qmi", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
-                          OnLibqmiMessage, nullptr);
+        // Set once, before the first GLib message: GLib allows one writer.
+        g_log_set_writer_func(WriteGlibMessage, nullptr, nullptr);
     }
     std::mutex mutex;
     QmiModem modem;

@@ -249,6 +249,8 @@ TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) 
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
     EmulatedModem modem(env, "Sim.pin = \"24681357\"\nSim.attempts = 3\n");
+    // Even with GLib's debug output asked for, libqmi shows no message content.
+    env.AddEnvironment("G_MESSAGES_DEBUG=all");
     const ToolRun changed = env.Run({"-chp", "24681357", "13572468", "13572468"});
     EXPECT_EQ(changed.out, kBound + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
     // The new PIN holds: changing it back needs it as the current PIN.
@@ -268,7 +270,7 @@ TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) 
     for (const char* pin : {"24681357", "13572468", "90919293"}) {
         EXPECT_EQ(log.find(pin), std::string::npos) << pin;
         for (const std::string& line : modem.Requests()) EXPECT_EQ(line.find(pin), std::string::npos) << line;
-        EXPECT_EQ(changed.err.find(pin), std::string::npos) << pin;
+        for (const ToolRun* run : {&changed, &back, &wrong}) EXPECT_EQ(run->err.find(pin), std::string::npos) << pin;
     }
 }
 
