@@ -22,6 +22,9 @@ inline std::string MaskLogTimes(const std::string& log) {
     static const std::regex kEnded("^(Log Ended ).*$");
     // Where the build put the modem library differs between checkouts.
     static const std::regex kLibrary("([Tt]he modem library ).*?( lacks | exports |: |$)");
+    // Only a __stdcall build of the library exports operations under their
+    // decorated names; the scenarios expect the same log from either build.
+    static const std::regex kDecoratedName("[Tt]he modem library .* exports the operation [A-Za-z]+ as _[A-Za-z]+@[0-9]+$");
 
     std::istringstream in(log);
     std::string out;
@@ -29,6 +32,7 @@ inline std::string MaskLogTimes(const std::string& log) {
     while (std::getline(in, line)) {
         const bool cr = !line.empty() && line.back() == '\r';
         if (cr) line.pop_back();
+        if (std::regex_search(line, kDecoratedName)) continue;
         line = std::regex_replace(line, kLinePrefix, "<time> ", std::regex_constants::format_first_only);
         line = std::regex_replace(line, kDurations, "Duration: <ms>, Total time: <ms>");
         line = std::regex_replace(line, kProcess, "$1<path>");
