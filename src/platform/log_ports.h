@@ -34,6 +34,8 @@ struct LogPorts {
 // cannot be moved or deleted by others (sharing rules).
 class SystemLogStorage : public LogStorage {
 public:
+    SystemLogStorage();
+    ~SystemLogStorage() override;
     wchar_t Separator() const override;
     bool IsAbsolute(const std::wstring& path) const override;
     bool NamesIgnoreCase() const override;
@@ -45,6 +47,11 @@ public:
     bool Delete(const std::wstring& path) override;
     bool InUse(const std::wstring& path) override;
     std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) override;
+
+private:
+    // Linux: the folders found trusted, held open for every later step in them.
+    struct HeldFolders;
+    std::unique_ptr<HeldFolders> held_;
 };
 
 // Windows: SHGetFolderPathW on Windows XP and later. Linux:

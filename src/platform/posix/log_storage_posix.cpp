@@ -3,8 +3,11 @@
 // Nothing is done through a symbolic link: files are opened with O_NOFOLLOW,
 // moves and deletions act on a name itself, and a folder is trusted only
 // when it is a real folder that no other user (root aside) owns or can
-// write. A running logger holds an exclusive flock on its open log file; the
-// sweep of another run sees that lock and leaves the file alone.
+// write. A folder found trusted is held open, and every later step in it
+// goes through that descriptor (openat, renameat2, unlinkat): swapping the
+// folder or one above it for a link afterwards cannot redirect the log. A
+// running logger holds an exclusive flock on its open log file; the sweep
+// of another run sees that lock and leaves the file alone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,6 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/log_ports.h"
 #include "platform/posix/posix_text.h"
@@ -63,10 +69,29 @@ private:
     int64_t size_;
 };
 
+// An open folder, shared by the steps that use it while the table may
+// replace it.
+struct FolderHandle {
+    explicit FolderHandle(int descriptor) : fd(descriptor) {}
+    ~FolderHandle() { ::close(fd); }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    const int fd;
+};
+
+// A name in a folder: relative to the held folder when there is one, else
+// the whole path (relative to the current directory).
+struct Place {
+    std::shared_ptr<FolderHandle> folder;
+    std::string name;
+    int at() const { return folder ? folder->fd : AT_FDCWD; }
+    const char* c_str() const { return name.c_str(); }
+};
+
 // Another open of the file holds a flock on it (flock locks belong to one
 // open, so this process's own log counts as well).
-bool LockedByAnotherOpen(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+bool LockedByAnotherOpen(const Place& file) {
+    const int fd = ::openat(file.at(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
@@ -86,8 +111,7 @@ LocalTime ToLocal(const statx_timestamp& stamp) {
 // earlier logs, and a whole path would be walked again for each.
 bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
     struct statx info {};
-    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE,
-                &info) != 0) {
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE, &info) != 0) {
         return false;
     }
     entry->isFolder = S_ISDIR(info.stx_mode);
@@ -101,15 +125,15 @@ bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
 
 // Copies a regular file to a new name with its access and modification
 // times, then removes the original; the target is never replaced.
-MoveResult CopyKeepingTimes(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+MoveResult CopyKeepingTimes(const Place& from, const Place& to) {
+    const int in = ::openat(from.at(), from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return MoveResult::Failed;
     struct stat info {};
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(in);
         return MoveResult::Failed;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    const int out = ::openat(to.at(), to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (out < 0) {
         const bool exists = errno == EEXIST;
         ::close(in);
@@ -135,29 +159,14 @@ MoveResult CopyKeepingTimes(const std::string& from, const std::string& to) {
     // A full disk can show only at close.
     if (::close(out) != 0) ok = false;
     if (!ok) {
-        ::unlink(to.c_str());
+        ::unlinkat(to.at(), to.c_str(), 0);
         return MoveResult::Failed;
     }
-    ::unlink(from.c_str());
+    ::unlinkat(from.at(), from.c_str(), 0);
     return MoveResult::Moved;
 }
 
-}  // namespace
-
-wchar_t SystemLogStorage::Separator() const { return L'/'; }
-
-bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return !path.empty() && path[0] == L'/'; }
-
-bool SystemLogStorage::NamesIgnoreCase() const { return false; }
-
-FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
-    if (::mkdir(ToNativePath(path).c_str(), kFolderMode) == 0) return FolderResult::Created;
-    return errno == EEXIST ? FolderResult::AlreadyExists : FolderResult::Failed;
-}
-
-FolderTrust SystemLogStorage::CheckFolder(const std::wstring& path) {
-    struct stat info {};
-    if (::lstat(ToNativePath(path).c_str(), &info) != 0) return FolderTrust::Missing;
+FolderTrust TrustOf(const struct stat& info) {
     if (S_ISLNK(info.st_mode)) return FolderTrust::Link;
     if (!S_ISDIR(info.st_mode)) return FolderTrust::NotAFolder;
     if (info.st_uid != ::geteuid() && info.st_uid != 0) return FolderTrust::ForeignOwner;
@@ -167,18 +176,102 @@ FolderTrust SystemLogStorage::CheckFolder(const std::wstring& path) {
     return FolderTrust::Trusted;
 }
 
-bool SystemLogStorage::RemoveFolder(const std::wstring& path) { return ::rmdir(ToNativePath(path).c_str()) == 0; }
+}  // namespace
+
+// The folders found trusted, held open by their path.
+struct SystemLogStorage::HeldFolders {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<FolderHandle>> byPath;
+
+    Place Resolve(const std::wstring& path) {
+        const std::string native = ToNativePath(path);
+        const size_t slash = native.rfind('/');
+        if (slash != std::string::npos && slash + 1 < native.size()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto found = byPath.find(native.substr(0, slash == 0 ? 1 : slash));
+            struct stat info {};
+            if (found != byPath.end()) {
+                // A held folder that was removed since is let go: its path may
+                // name a new folder, checked again before it is held.
+                if (::fstat(found->second->fd, &info) == 0 && info.st_nlink > 0) {
+                    return Place{found->second, native.substr(slash + 1)};
+                }
+                byPath.erase(found);
+            }
+        }
+        return Place{nullptr, native};
+    }
+    void Hold(const std::wstring& path, std::shared_ptr<FolderHandle> folder) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (folder) {
+            byPath[ToNativePath(path)] = std::move(folder);
+        } else {
+            byPath.erase(ToNativePath(path));
+        }
+    }
+};
+
+SystemLogStorage::SystemLogStorage() : held_(std::make_unique<HeldFolders>()) {}
+SystemLogStorage::~SystemLogStorage() = default;
+
+wchar_t SystemLogStorage::Separator() const { return L'/'; }
+
+bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return !path.empty() && path[0] == L'/'; }
+
+bool SystemLogStorage::NamesIgnoreCase() const { return false; }
+
+FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
+    const Place place = held_->Resolve(path);
+    const bool created = ::mkdirat(place.at(), place.c_str(), kFolderMode) == 0;
+    if (!created && errno != EEXIST) return FolderResult::Failed;
+    // A folder made inside a held one is held too, once it passes the check.
+    if (place.folder) CheckFolder(path);
+    return created ? FolderResult::Created : FolderResult::AlreadyExists;
+}
+
+FolderTrust SystemLogStorage::CheckFolder(const std::wstring& path) {
+    const Place place = held_->Resolve(path);
+    held_->Hold(path, nullptr);
+    const int fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat info {};
+        if (::fstatat(place.at(), place.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return FolderTrust::Missing;
+        const FolderTrust trust = TrustOf(info);
+        return trust == FolderTrust::Trusted ? FolderTrust::NotAFolder : trust;
+    }
+    auto folder = std::make_shared<FolderHandle>(fd);
+    // The open folder itself is checked, not its name: what is held is
+    // exactly what passed.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return FolderTrust::Missing;
+    const FolderTrust trust = TrustOf(info);
+    if (trust == FolderTrust::Trusted) held_->Hold(path, std::move(folder));
+    return trust;
+}
+
+bool SystemLogStorage::RemoveFolder(const std::wstring& path) {
+    const Place place = held_->Resolve(path);
+    if (::unlinkat(place.at(), place.c_str(), AT_REMOVEDIR) != 0) return false;
+    held_->Hold(path, nullptr);
+    return true;
+}
 
 std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
     std::vector<LogFolderEntry> entries;
-    const std::string native = folder.empty() ? std::string(".") : ToNativePath(folder);
-    DIR* directory = ::opendir(native.c_str());
-    if (directory == nullptr) return entries;
+    // The folder's own entry in its parent: a held folder is listed through its descriptor.
+    const Place place = held_->Resolve(folder.empty() ? std::wstring(L".") : folder + L"/.");
+    const int fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return entries;
+    DIR* directory = ::fdopendir(fd);
+    if (directory == nullptr) {
+        ::close(fd);
+        return entries;
+    }
     while (dirent* item = ::readdir(directory)) {
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         LogFolderEntry entry;
-        entry.name = FromNativeName(name);
+        entry.name = FromNativeBytes(name);
         if (entry.name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
         if (!Describe(::dirfd(directory), name, &entry)) continue;
         entries.push_back(std::move(entry));
@@ -188,11 +281,13 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
 }
 
 MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& to) {
-    const std::string source = ToNativePath(from);
-    const std::string target = ToNativePath(to);
+    const Place source = held_->Resolve(from);
+    const Place target = held_->Resolve(to);
     struct stat info {};
-    if (::lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return MoveResult::Failed;
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::fstatat(source.at(), source.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        return MoveResult::Failed;
+    }
+    if (::renameat2(source.at(), source.c_str(), target.at(), target.c_str(), RENAME_NOREPLACE) == 0) {
         return MoveResult::Moved;
     }
     if (errno == EEXIST) return MoveResult::TargetExists;
@@ -200,23 +295,27 @@ MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& 
     if (errno != EINVAL && errno != ENOSYS) return MoveResult::Failed;
     // File systems without RENAME_NOREPLACE: a hard link fails just as well
     // on an existing target.
-    if (::link(source.c_str(), target.c_str()) == 0) {
-        ::unlink(source.c_str());
+    if (::linkat(source.at(), source.c_str(), target.at(), target.c_str(), 0) == 0) {
+        ::unlinkat(source.at(), source.c_str(), 0);
         return MoveResult::Moved;
     }
     if (errno == EEXIST) return MoveResult::TargetExists;
     return CopyKeepingTimes(source, target);
 }
 
-bool SystemLogStorage::Delete(const std::wstring& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
+bool SystemLogStorage::Delete(const std::wstring& path) {
+    const Place place = held_->Resolve(path);
+    return ::unlinkat(place.at(), place.c_str(), 0) == 0;
+}
 
-bool SystemLogStorage::InUse(const std::wstring& path) { return LockedByAnotherOpen(ToNativePath(path)); }
+bool SystemLogStorage::InUse(const std::wstring& path) { return LockedByAnotherOpen(held_->Resolve(path)); }
 
 std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) {
     *failure = OpenFailure::None;
+    const Place place = held_->Resolve(path);
     const int flags =
         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (mode == OpenMode::CreateNew ? O_EXCL : 0);
-    const int fd = ::open(ToNativePath(path).c_str(), flags, kFileMode);
+    const int fd = ::openat(place.at(), place.c_str(), flags, kFileMode);
     if (fd < 0) {
         *failure = errno == EEXIST ? OpenFailure::Exists : OpenFailure::Failed;
         return nullptr;

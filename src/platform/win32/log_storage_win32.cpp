@@ -70,6 +70,12 @@ MoveResult CopyKeepingTimes(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
+// Windows keeps no folders open: its folder check looks for links only.
+struct SystemLogStorage::HeldFolders {};
+
+SystemLogStorage::SystemLogStorage() = default;
+SystemLogStorage::~SystemLogStorage() = default;
+
 wchar_t SystemLogStorage::Separator() const { return L'\\'; }
 
 bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return path.find(L":\\") != std::wstring::npos; }

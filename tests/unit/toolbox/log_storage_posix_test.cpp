@@ -133,6 +133,28 @@ TEST_F(PosixLogStorageTest, OnlyARealFolderNoOtherUserCanWriteIsTrusted) {
     }
 }
 
+TEST_F(PosixLogStorageTest, AFolderSwappedForALinkAfterItsCheckDoesNotRedirectTheLog) {
+    fs::create_directories(folder_ / "Velmaro" / "Logs");
+    fs::create_directories(folder_ / "elsewhere" / "Logs");
+    for (const char* name : {"Velmaro", "Velmaro/Logs"}) ::chmod((folder_ / name).c_str(), 0750);
+    ASSERT_EQ(storage_.CheckFolder(Path("Velmaro")), FolderTrust::Trusted);
+    ASSERT_EQ(storage_.CheckFolder(Path("Velmaro/Logs")), FolderTrust::Trusted);
+    // Someone who may write the common folder swaps Velmaro for a link.
+    fs::rename(folder_ / "Velmaro", folder_ / "moved");
+    fs::create_directory_symlink(folder_ / "elsewhere", folder_ / "Velmaro");
+
+    OpenFailure failure = OpenFailure::None;
+    auto file = Open("Velmaro/Logs/WEXAL 2025-07-04_09.05.03.007.txt", OpenMode::CreateNew, &failure);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(storage_.CreateFolder(Path("Velmaro/Logs/WEXAL Archived Logs")), FolderResult::Created);
+    EXPECT_EQ(storage_.Move(Path("Velmaro/Logs/WEXAL 2025-07-04_09.05.03.007.txt"),
+                            Path("Velmaro/Logs/WEXAL Archived Logs/WEXAL 2025-07-04_09.05.03.007.txt")),
+              MoveResult::Moved);
+    EXPECT_TRUE(fs::exists(folder_ / "moved" / "Logs" / "WEXAL Archived Logs" / "WEXAL 2025-07-04_09.05.03.007.txt"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "elsewhere" / "Logs"));
+    EXPECT_EQ(storage_.List(Path("Velmaro/Logs"), L"").size(), 1u) << "the held folder is the one listed";
+}
+
 class PosixNamedEventTest : public ::testing::Test {
 protected:
     std::wstring Name() const {
