@@ -64,6 +64,26 @@ TEST_F(PosixLogStorageTest, MoveKeepsTheTimesAndNeverReplaces) {
     EXPECT_FALSE(fs::exists(folder_ / "old.txt"));
 }
 
+TEST_F(PosixLogStorageTest, AMoveToAnotherFileSystemCopiesWithTheTimesKept) {
+    // /dev/shm is a file system of its own (tmpfs): a rename cannot reach it.
+    const fs::path other = fs::path("/dev/shm") / ("wexal-move-" + folder_.filename().string());
+    std::error_code error;
+    if (!fs::create_directories(other, error)) GTEST_SKIP() << "no second file system to move to";
+    std::ofstream(other / "WEXAL a.txt", std::ios::binary) << "far away";
+    const timespec june[2] = {{1749290400, 0}, {1749290400, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (other / "WEXAL a.txt").c_str(), june, 0), 0);
+    const MoveResult moved = storage_.Move((other / "WEXAL a.txt").wstring(), Path("WEXAL a.txt"));
+    struct stat info {};
+    const bool copied = ::stat((folder_ / "WEXAL a.txt").c_str(), &info) == 0;
+    const bool originalLeft = fs::exists(other / "WEXAL a.txt");
+    fs::remove_all(other, error);
+    EXPECT_EQ(moved, MoveResult::Moved);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1749290400);
+    EXPECT_EQ(Read("WEXAL a.txt"), "far away");
+    EXPECT_FALSE(originalLeft);
+}
+
 TEST_F(PosixLogStorageTest, NoLinkIsFollowedOrMoved) {
     Put("victim", "precious");
     fs::create_symlink(folder_ / "victim", folder_ / "WEXAL 2025-07-04_09.05.03.007.txt");
