@@ -349,6 +349,33 @@ TEST(QmiE2e, AModemThatNeverAnswersFailsTheBindingOnTime) {
     EXPECT_NE(log.find("CBinder::Connect() rCode= 2003 mask= 0x00000000 idx= 3"), std::string::npos);
 }
 
+// Discovery from sysfs: no QMI port is no device; a port whose node is
+// missing (the module is gone) is a device the binder cannot reach.
+TEST(QmiE2e, DiscoveryFromSysfsFindsNoDeviceOrAnUnreachableOne) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + std::string(kQmiLibrary));
+    env.AddEnvironment("WEXAL_SYSFS_ROOT=" + env.Path("sys"));
+    std::filesystem::create_directories(env.Path("sys/class/usbmisc"));
+    const ToolRun none = env.Run({"-im"});
+    EXPECT_EQ(none.out, "  Searching for device...\r\n\r\n  Unable to find a device. \r\n\r\n");
+
+    // A qmi_wwan port named after no node of this machine's /dev.
+    const std::string interface = "sys/devices/usb1/1-9/1-9:1.8";
+    env.WriteFile("sys/devices/usb1/1-9/idVendor", "1199\n");
+    env.WriteFile("sys/devices/usb1/1-9/idProduct", "9091\n");
+    std::filesystem::create_directories(env.Path("sys/bus/usb/drivers/qmi_wwan"));
+    std::filesystem::create_directories(env.Path(interface + "/usbmisc/cdc-wdm-wexal-absent"));
+    std::filesystem::create_directory_symlink("../../../../bus/usb/drivers/qmi_wwan", env.Path(interface + "/driver"));
+    std::filesystem::create_directory_symlink("../..", env.Path(interface + "/usbmisc/cdc-wdm-wexal-absent/device"));
+    std::filesystem::create_directory_symlink("../../devices/usb1/1-9/1-9:1.8/usbmisc/cdc-wdm-wexal-absent",
+                                              env.Path("sys/class/usbmisc/cdc-wdm-wexal-absent"));
+    const ToolRun unreachable = env.Run({"-im"});
+    EXPECT_EQ(unreachable.out, "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n");
+    const std::string log = AllLogs(env);
+    EXPECT_NE(log.find("QCWWAN2kConnect (/dev/cdc-wdm-wexal-absent, 1199:9091) rCode: 2002"), std::string::npos) << log;
+}
+
 TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
