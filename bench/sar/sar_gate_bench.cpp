@@ -21,6 +21,7 @@
 
 #include "frontend/switch_table.h"
 #include "listing_ports.h"
+#include "modem/call_gate.h"
 #include "modem/modem_library.h"
 #include "platform/dynamic_library.h"
 #include "radio/radio_ports.h"
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     const auto [directNs, gateNs] = FastestPerRead(
         rounds, [&] { return ForEachListingKey(direct); },
         [&] { return ForEachListingKey([&](auto... key) { cdeclLibrary.GetSarBackoff(key...); }); });
-    std::printf("SAR listing, %u GetSarBackoff reads, fastest of %d rounds\n", kSarListingReads, rounds);
+    std::printf("SAR listing, %u GetSarBackoff reads, fastest of %d rounds%s\n", kSarListingReads, rounds,
+                WEXAL_MODEM_CALL_GATE ? "" : " (this build has no call gate: ModemLibrary calls directly)");
     std::printf("direct call (__cdecl DLL):        %8.1f ns per read\n", directNs);
     std::printf("call gate   (__cdecl DLL):        %8.1f ns per read\n", gateNs);
     std::printf("ratio gate/direct:                %8.3f\n", gateNs / directNs);
