@@ -2,11 +2,16 @@
 // it accepts must survive the writer: parse -> write -> parse gives the same
 // tree (names exactly, values byte for byte, comments in place) and the same
 // text, or a hand-edited file would change meaning on its first rewrite.
+// Reading a single key straight from the text must find what the whole
+// parse found.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/posix/registry_sections.h"
 #include "platform/posix/registry_text.h"
 
 namespace {
@@ -42,6 +47,29 @@ bool SameTree(const RegistryTree& left, const RegistryTree& right) {
     return true;
 }
 
+// Reading one key from its subtree's sections, the file fed in pieces of
+// `piece` bytes, must agree with the whole file's parse.
+void CheckKeyReadings(const std::string& text, RegistryRoot root, const RegistryTree& tree, size_t piece) {
+    std::vector<std::wstring> paths = {L"", L"Software\\ToolBoxDebug", L"missing\\key"};
+    for (const auto& [path, entry] : tree.keys) paths.push_back(path);
+    for (const std::wstring& path : paths) {
+        wexal::platform::RegistrySubtreeScanner scanner(root, wexal::platform::SubtreeKeyFor(path));
+        for (size_t at = 0; at < text.size(); at += piece) scanner.Feed(text.data() + at, std::min(piece, text.size() - at));
+        wexal::platform::RegistrySubtree subtree;
+        RegistryKeyEntry read;
+        bool present = false;
+        // Where the sections cannot tell, the whole parse decides: nothing to compare.
+        if (!scanner.Finish(&subtree) || !wexal::platform::ReadSubtreeKey(subtree, path, &read, &present)) continue;
+        auto found = tree.keys.find(path);
+        if (present != (found != tree.keys.end())) std::abort();
+        if (!present) continue;
+        RegistryKeyEntry expected = found->second;
+        expected.comments.clear();
+        expected.valueComments.clear();
+        if (!SameEntry(read, expected)) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegistryTree first;
     size_t badLine = 0;
     if (!ParseRegistryText(text, root, &first, &badLine)) return 0;
+    CheckKeyReadings(text, root, first, 1 + (data[0] >> 1));
     const std::string written = WriteRegistryText(first, root);
     RegistryTree second;
     if (!ParseRegistryText(written, root, &second, &badLine)) std::abort();

@@ -38,42 +38,118 @@ RegistryFileStore::FileIdentity RegistryFileStore::IdentityOf(const struct ::sta
 RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes)
     : path_(std::move(path)), root_(root), modes_(modes) {}
 
+void RegistryFileStore::Forget(const FileIdentity& identity, bool missing) {
+    parsed_ = missing;
+    parseResult_ = kRegistryOk;
+    cached_ = RegistryTree();
+    subtrees_.clear();
+    missing_ = missing;
+    cachedIdentity_ = identity;
+    cacheValid_ = true;
+}
+
 long RegistryFileStore::Refresh() {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) return StoreErrnoResult(errno);
-        // No file yet: an empty store.
-        cached_ = RegistryTree();
-        cachedIdentity_ = FileIdentity();
-        cachedResult_ = kRegistryOk;
-        cacheValid_ = true;
+        if (!(cacheValid_ && missing_)) Forget(FileIdentity(), true);
         return kRegistryOk;
     }
-    if (cacheValid_ && IdentityOf(info) == cachedIdentity_) return cachedResult_;
+    if (!(cacheValid_ && !missing_ && IdentityOf(info) == cachedIdentity_)) Forget(IdentityOf(info), false);
+    return kRegistryOk;
+}
 
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return StoreErrnoResult(errno);
+long RegistryFileStore::OpenCurrent(int* fd) {
+    *fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (*fd < 0) return StoreErrnoResult(errno);
+    struct stat info {};
+    if (::fstat(*fd, &info) != 0) {
+        const int error = errno;
+        ::close(*fd);
+        return StoreErrnoResult(error);
+    }
+    // Replaced between the look and the open: what is read now is the new file.
+    if (!(IdentityOf(info) == cachedIdentity_)) Forget(IdentityOf(info), false);
+    return kRegistryOk;
+}
+
+long RegistryFileStore::ParseAll() {
+    if (parsed_) return parseResult_;
+    int fd = -1;
+    long result = OpenCurrent(&fd);
+    if (result != kRegistryOk) return result;
     std::string bytes;
-    const bool read = ::fstat(fd, &info) == 0 && ReadAll(fd, &bytes);
+    struct stat info {};
+    bool read = ::fstat(fd, &info) == 0;
+    if (read) {
+        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+        read = ReadAll(fd, &bytes);
+    }
     const int error = errno;
     ::close(fd);
     if (!read) return StoreErrnoResult(error);
-
     RegistryTree tree;
     size_t badLine = 0;
     // A file this store cannot read is never rewritten: what it holds would be lost.
-    cachedResult_ = ParseRegistryText(bytes, root_, &tree, &badLine) ? kRegistryOk : kStoreCorrupt;
+    parseResult_ = ParseRegistryText(bytes, root_, &tree, &badLine) ? kRegistryOk : kStoreCorrupt;
     cached_ = std::move(tree);
-    cachedIdentity_ = IdentityOf(info);
-    cacheValid_ = true;
-    return cachedResult_;
+    parsed_ = true;
+    return parseResult_;
+}
+
+long RegistryFileStore::ScanSubtree(const std::wstring& key, const RegistrySubtree** subtree) {
+    *subtree = nullptr;
+    auto known = subtrees_.find(key);
+    if (known == subtrees_.end()) {
+        int fd = -1;
+        const long result = OpenCurrent(&fd);
+        if (result != kRegistryOk) return result;
+        // A piece at a time: the file is not held in memory whole.
+        RegistrySubtreeScanner scanner(root_, key);
+        char piece[65536];
+        ssize_t count = 0;
+        while ((count = ::read(fd, piece, sizeof piece)) > 0 || (count < 0 && errno == EINTR)) {
+            if (count > 0) scanner.Feed(piece, static_cast<size_t>(count));
+        }
+        const int error = errno;
+        ::close(fd);
+        if (count < 0) return StoreErrnoResult(error);
+        RegistrySubtree scanned;
+        known = subtrees_.emplace(key, std::nullopt).first;
+        if (scanner.Finish(&scanned)) known->second = std::move(scanned);
+    }
+    if (known->second) *subtree = &*known->second;
+    return kRegistryOk;
 }
 
 long RegistryFileStore::Read(const std::function<long(const RegistryTree&)>& read) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (updating_) return read(updateTree_);
-    const long result = Refresh();
+    long result = Refresh();
+    if (result == kRegistryOk) result = ParseAll();
     return result == kRegistryOk ? read(cached_) : result;
+}
+
+long RegistryFileStore::ReadKey(const std::wstring& path, const std::function<long(const RegistryKeyEntry*)>& read) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto inTree = [&](RegistryTree& tree) {
+        auto found = tree.keys.find(path);
+        return read(found == tree.keys.end() ? nullptr : &found->second);
+    };
+    if (updating_) return inTree(updateTree_);
+    long result = Refresh();
+    if (result != kRegistryOk) return result;
+    if (!parsed_) {
+        const RegistrySubtree* subtree = nullptr;
+        result = ScanSubtree(SubtreeKeyFor(path), &subtree);
+        if (result != kRegistryOk) return result;
+        RegistryKeyEntry entry;
+        bool present = false;
+        if (subtree && ReadSubtreeKey(*subtree, path, &entry, &present)) return read(present ? &entry : nullptr);
+    }
+    // The sections cannot tell (or the file is parsed already): the whole file decides.
+    result = ParseAll();
+    return result == kRegistryOk ? inTree(cached_) : result;
 }
 
 long RegistryFileStore::Lock() {
@@ -98,10 +174,9 @@ long RegistryFileStore::Store(const RegistryTree& tree) {
     // Ours is the file now; the next read need not parse it again.
     struct stat info {};
     if (::stat(path_.c_str(), &info) == 0) {
+        Forget(IdentityOf(info), false);
         cached_ = tree;
-        cachedIdentity_ = IdentityOf(info);
-        cachedResult_ = kRegistryOk;
-        cacheValid_ = true;
+        parsed_ = true;
     }
     return kRegistryOk;
 }
@@ -117,6 +192,7 @@ long RegistryFileStore::Update(const Change& change) {
     long result = Lock();
     if (result != kRegistryOk) return result;
     result = Refresh();
+    if (result == kRegistryOk) result = ParseAll();
     if (result == kRegistryOk) {
         RegistryTree tree = cached_;
         result = change(tree, &changed);
@@ -132,6 +208,7 @@ long RegistryFileStore::BeginUpdate() {
     long result = Lock();
     if (result != kRegistryOk) return result;
     result = Refresh();
+    if (result == kRegistryOk) result = ParseAll();
     if (result != kRegistryOk) {
         lock_.Release();
         return result;

@@ -8,11 +8,14 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/posix/registry_file_lock.h"
+#include "platform/posix/registry_sections.h"
 #include "platform/posix/registry_text.h"
 #include "platform/registry.h"
 
@@ -32,6 +35,9 @@ public:
     // Runs read on the tree as the file holds it now; a missing file is an
     // empty tree. Inside an update, the update's tree.
     long Read(const std::function<long(const RegistryTree&)>& read);
+    // Runs read on one key's entry (null when the key does not exist). This
+    // is the logger's many reads: it needs only the key's own sections.
+    long ReadKey(const std::wstring& path, const std::function<long(const RegistryKeyEntry*)>& read);
 
     using Change = std::function<long(RegistryTree&, bool* changed)>;
     // Runs change on the current tree under the lock and stores the result
@@ -55,8 +61,16 @@ private:
     };
     static FileIdentity IdentityOf(const struct ::stat& info);
 
-    // Brings cached_ up to the file as it is now. Called with mutex_ held.
+    // Forgets what was read when the file is no longer the one read. Called with mutex_ held.
     long Refresh();
+    void Forget(const FileIdentity& identity, bool missing);
+    // Opens the file for reading; a file that changed since Refresh resets the caches.
+    long OpenCurrent(int* fd);
+    // The whole tree of the file, parsed once per change of it.
+    long ParseAll();
+    // The sections of the file that bear on one subtree; null when the
+    // whole parse must decide.
+    long ScanSubtree(const std::wstring& key, const RegistrySubtree** subtree);
     long Lock();
     long Store(const RegistryTree& tree);
 
@@ -67,8 +81,11 @@ private:
     std::mutex mutex_;
     bool cacheValid_ = false;
     FileIdentity cachedIdentity_;
-    long cachedResult_ = kRegistryOk;
-    RegistryTree cached_;
+    bool missing_ = false;  // no file: an empty store
+    bool parsed_ = false;
+    long parseResult_ = kRegistryOk;
+    RegistryTree cached_;  // the file parsed, once parsed_
+    std::map<std::wstring, std::optional<RegistrySubtree>, RegistryPathLess> subtrees_;
 
     // The write in progress.
     RegistryFileLock lock_;

@@ -31,11 +31,10 @@ public:
         : store_(store), path_(NormalizeRegistryPath(path)), writable_(writable) {}
 
     long QueryValue(const std::wstring& name, RegistryValue* value) override {
-        return store_.Read([&](const RegistryTree& tree) {
-            auto entry = tree.keys.find(path_);
-            if (entry == tree.keys.end()) return kRegistryNotFound;
-            auto found = entry->second.values.find(name);
-            if (found == entry->second.values.end()) return kRegistryNotFound;
+        return store_.ReadKey(path_, [&](const RegistryKeyEntry* entry) {
+            if (!entry) return kRegistryNotFound;
+            auto found = entry->values.find(name);
+            if (found == entry->values.end()) return kRegistryNotFound;
             *value = found->second;
             return kRegistryOk;
         });

@@ -454,6 +454,15 @@ bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree*
     return headerSeen || text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+bool ParseSectionBody(const std::string& body, RegistryKeyEntry* entry) {
+    RegistryComments comments;
+    for (const auto& [number, line] : LogicalLines(body)) {
+        if (line.find_first_not_of(" \t") == std::string::npos || IsCommentLine(line)) continue;
+        if (!ParseValueLine(line, entry, &comments)) return false;
+    }
+    return true;
+}
+
 std::string WriteRegistryText(const RegistryTree& tree, RegistryRoot root) {
     const std::string rootName = EncodeUtf8(RegistryRootName(root));
     std::string out;

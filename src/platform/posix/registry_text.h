@@ -73,6 +73,10 @@ std::wstring NormalizeRegistryPath(const std::wstring& path);
 // in *tree.
 bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree* tree, size_t* badLine);
 
+// The value lines of one section (the text after its section line, up to
+// the next section) into entry. False when a line is not a .reg value line.
+bool ParseSectionBody(const std::string& body, RegistryKeyEntry* entry);
+
 // The whole file for this root.
 std::string WriteRegistryText(const RegistryTree& tree, RegistryRoot root);
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -21,6 +22,7 @@
 
 #include "platform/posix/registry_file_lock.h"
 #include "platform/posix/registry_posix.h"
+#include "platform/posix/registry_sections.h"
 #include "platform/posix/registry_text.h"
 #include "platform/registry_value.h"
 #include "registry_under_test.h"
@@ -501,6 +503,63 @@ TEST(RegistryText, ParseWriteParseGivesTheSameTree) {
     size_t badLine = 0;
     EXPECT_FALSE(ParseRegistryText(std::string("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A\0B]\n", 47),
                                    RegistryRoot::LocalMachine, &tree, &badLine));
+}
+
+TEST(RegistrySections, ReadingOneKeyAgreesWithTheWholeParse) {
+    // Deletions of the key and of an ancestor, a section named twice in
+    // other spellings, doubled separators, a non-ASCII name, the root.
+    const std::string text =
+        "\xEF\xBB\xBF; station file\r\nWindows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE]\r\n\"r\"=dword:00000001\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug]\r\n\"TraceLevel\"=\"TBDOL_ERROR\"\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"x\"=dword:00000002\r\n"
+        "[-HKEY_LOCAL_MACHINE\\software]\r\n"
+        "[HKEY_LOCAL_MACHINE\\\\software\\\\toolboxdebug\\]\r\n\"MaxLogSize\"=dword:000003e8\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\WEXAL]\r\n\"TraceLevel\"=\"TBDOL_TRACE\"\r\n"
+        "\"Long\"=hex:01,\\\r\n  02\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\\xc3\x89t\xc3\xa9]\r\n\"e\"=dword:00000003\r\n"
+        "[-HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\Gone]\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\Gone\\Child]\r\n";
+    RegistryTree whole;
+    size_t badLine = 0;
+    ASSERT_TRUE(ParseRegistryText(text, RegistryRoot::LocalMachine, &whole, &badLine)) << badLine;
+    const std::wstring paths[] = {L"",
+                                  L"Software",
+                                  L"software\\toolboxdebug",
+                                  L"Software\\ToolBoxDebug\\WEXAL",
+                                  L"SOFTWARE\\Other",
+                                  L"Software\\\u00e9T\u00c9",
+                                  L"Software\\ToolBoxDebug\\Gone",
+                                  L"Software\\ToolBoxDebug\\Missing"};
+    for (const size_t piece : {size_t{1}, size_t{7}, text.size()}) {
+        for (const std::wstring& path : paths) {
+            SCOPED_TRACE(std::to_string(piece) + " " + EncodeUtf8(path));
+            RegistrySubtreeScanner scanner(RegistryRoot::LocalMachine, SubtreeKeyFor(path));
+            for (size_t at = 0; at < text.size(); at += piece) {
+                scanner.Feed(text.data() + at, std::min(piece, text.size() - at));
+            }
+            RegistrySubtree subtree;
+            ASSERT_TRUE(scanner.Finish(&subtree));
+            RegistryKeyEntry read;
+            bool present = false;
+            ASSERT_TRUE(ReadSubtreeKey(subtree, path, &read, &present));
+            const RegistryKeyEntry* expected = whole.Find(path);
+            ASSERT_EQ(present, expected != nullptr);
+            if (!expected) continue;
+            ASSERT_EQ(read.values.size(), expected->values.size());
+            for (const auto& [name, value] : expected->values) {
+                auto found = read.values.find(name);
+                ASSERT_NE(found, read.values.end());
+                EXPECT_EQ(found->second.data, value.data);
+            }
+        }
+    }
+    // A wrapped section line may name any key: the whole parse decides.
+    RegistrySubtreeScanner wrapped(RegistryRoot::LocalMachine, L"Software\\ToolBoxDebug");
+    const std::string wrappedText = "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software\\Tool\\\nBoxDebug]\n";
+    wrapped.Feed(wrappedText.data(), wrappedText.size());
+    RegistrySubtree ignored;
+    EXPECT_FALSE(wrapped.Finish(&ignored));
 }
 
 TEST(RegistryStore, FilePaths) {

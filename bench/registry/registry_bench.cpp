@@ -1,0 +1,159 @@
+// The settings store's cost to whole runs of the tool. Run:
+//   build/bench/bench/registry/bench_registry
+// Prints the median time of "wexal ?" with an empty store and with a 2 MB
+// HKEY_LOCAL_MACHINE.reg (target: within 1.2x), the opens of each .reg file
+// in one run (counted with strace when it is installed), and "-usbcomp: 8"
+// with 1,000 matching usbflags subkeys (target: under a second).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Store {
+    fs::path folder;
+    std::vector<std::string> environment() const {
+        std::vector<std::string> env = {
+            "HOME=" + folder.string(),
+            "WEXAL_REGISTRY_DIR=" + folder.string(),
+            "WEXAL_COMMON_APPDATA=" + (folder / "logs").string(),
+            std::string("WEXAL_MODEM_LIBRARY=") + WEXAL_SIM_LIBRARY_PATH,
+            "LC_ALL=C.UTF-8",
+        };
+        if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+        return env;
+    }
+};
+
+int Run(const std::vector<std::string>& argv, const Store& store) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> cargv;
+    for (const auto& arg : argv) cargv.push_back(const_cast<char*>(arg.c_str()));
+    cargv.push_back(nullptr);
+    const std::vector<std::string> env = store.environment();
+    std::vector<char*> cenv;
+    for (const auto& entry : env) cenv.push_back(const_cast<char*>(entry.c_str()));
+    cenv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double MedianMilliseconds(const std::vector<std::string>& argv, const Store& store, int runs) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        Run(argv, store);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+Store MakeStore(const char* name) {
+    Store store{fs::temp_directory_path() / ("wexal-registry-bench-" + std::to_string(::getpid()) + "-" + name)};
+    fs::remove_all(store.folder);
+    fs::create_directories(store.folder / "logs");
+    return store;
+}
+
+void WriteLargeMachineFile(const Store& store) {
+    std::ofstream out(store.folder / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
+    out << "Windows Registry Editor Version 5.00\r\n\r\n";
+    size_t written = 0;
+    for (int key = 0; written < 2 * 1024 * 1024; ++key) {
+        std::ostringstream section;
+        section << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor" << key / 50 << "\\Product" << key << "]\r\n"
+                << "\"Name\"=\"Some product name " << key << "\"\r\n"
+                << "\"Version\"=dword:0000" << std::hex << (key & 0xFFFF) << std::dec << "\r\n"
+                << "\"Path\"=\"C:\\\\Program Files\\\\Vendor\\\\" << key << "\"\r\n\r\n";
+        out << section.str();
+        written += section.str().size();
+    }
+}
+
+void WriteUsbflags(const Store& store, int subkeys) {
+    std::ofstream out(store.folder / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
+    out << "Windows Registry Editor Version 5.00\r\n\r\n";
+    // The simulated modem's device ID gives the pattern 11999091.
+    for (int key = 0; key < subkeys; ++key) {
+        char name[32];
+        std::snprintf(name, sizeof name, "11999091%04d", key);
+        out << "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\usbflags\\" << name
+            << "]\r\n\"osvc\"=hex:00,00\r\n\r\n";
+    }
+}
+
+// Opens of each .reg file in one run, from strace's record of the run.
+void PrintOpens(const Store& store, const char* label) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+        std::printf("  opens per run (%s): strace is not installed\n", label);
+        return;
+    }
+    const fs::path trace = store.folder / "strace.txt";
+    Run({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace.string(), WEXAL_BINARY_PATH, "?"},
+        store);
+    int machine = 0;
+    int user = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        machine += line.find("HKEY_LOCAL_MACHINE.reg\"") != std::string::npos;
+        user += line.find("HKEY_CURRENT_USER.reg\"") != std::string::npos;
+    }
+    std::printf("  opens per run (%s): HKEY_LOCAL_MACHINE.reg %d, HKEY_CURRENT_USER.reg %d\n", label, machine, user);
+}
+
+}  // namespace
+
+int main() {
+    constexpr int kRuns = 9;
+    Store empty = MakeStore("empty");
+    Store large = MakeStore("large");
+    WriteLargeMachineFile(large);
+
+    const double emptyTime = MedianMilliseconds({WEXAL_BINARY_PATH, "?"}, empty, kRuns);
+    const double largeTime = MedianMilliseconds({WEXAL_BINARY_PATH, "?"}, large, kRuns);
+    std::printf("wexal ? (median of %d runs)\n", kRuns);
+    std::printf("  empty store:                  %8.1f ms\n", emptyTime);
+    std::printf("  2 MB HKEY_LOCAL_MACHINE.reg:  %8.1f ms\n", largeTime);
+    std::printf("  ratio:                        %8.2fx (target: at most 1.20x)\n", largeTime / emptyTime);
+    PrintOpens(empty, "empty store");
+    PrintOpens(large, "2 MB store");
+
+    Store usbflags = MakeStore("usbflags");
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        WriteUsbflags(usbflags, 1000);
+        const auto start = std::chrono::steady_clock::now();
+        Run({WEXAL_BINARY_PATH, "-usbcomp:", "8"}, usbflags);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("wexal -usbcomp: 8 with 1000 matching usbflags subkeys (median of 5 runs, whole run): %.1f ms "
+                "(target: under 1000 ms)\n",
+                times[2]);
+
+    for (const Store* store : {&empty, &large, &usbflags}) fs::remove_all(store->folder);
+    return 0;
+}
