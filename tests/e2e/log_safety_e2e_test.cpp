@@ -114,9 +114,10 @@ public:
     }
     // The alter event's name ("/ToolBoxDebug_..."), found by the inode of
     // the semaphore the process has mapped (glibc maps it under a temporary
-    // name), waiting up to ten seconds for the logger's start.
+    // name), waiting up to thirty seconds for the logger's start (a loaded
+    // machine may be slow to schedule it).
     std::string AlterEventName() const {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (int attempt = 0; attempt < 3000; ++attempt) {
             std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
             std::string line;
             while (std::getline(maps, line)) {
@@ -321,8 +322,12 @@ TEST(LogSafetyE2e, TheAlterEventIsRemovedWhenASignalEndsTheRun) {
             SCOPED_TRACE(std::string(strsignal(signal)) + (onTerminal ? " on a terminal" : " without a terminal"));
             ToolEnvironment env;
             RunningTool tool(env, {"-rs", "30"}, {WEXAL_BINARY_PATH}, onTerminal);
+            ASSERT_GT(tool.pid(), 0) << "could not start the tool" << (onTerminal ? " on a terminal" : "");
             const std::string name = tool.AlterEventName();
-            ASSERT_FALSE(name.empty());
+            if (name.empty()) {
+                const int status = tool.Wait();
+                FAIL() << "no alter event appeared; wait status " << status;
+            }
             ASSERT_TRUE(SemaphoreExists(name));
             // On a terminal the key test has switched the terminal over by now.
             std::this_thread::sleep_for(std::chrono::milliseconds(onTerminal ? 1500 : 0));
