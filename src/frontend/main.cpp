@@ -12,6 +12,7 @@
 #include "platform/firmware_table.h"
 #include "platform/host_identity.h"
 #include "platform/log_ports.h"
+#include "platform/dump_files.h"
 #include "platform/registry.h"
 #include "platform/system_ports.h"
 #include "platform/usb_host.h"
@@ -39,6 +40,8 @@ int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::Argument
     ports.usb = usb.get();
     std::unique_ptr<wexal::platform::Registry> registry = wexal::platform::CreateRegistry();
     ports.registry = registry.get();
+    wexal::platform::SystemDumpFiles dumpFiles;
+    ports.dumpFiles = &dumpFiles;
     // The log's ports live until after the run has stopped the log.
     wexal::platform::LogPorts logPorts = wexal::platform::CreateLogPorts();
     TbdSetPlatform(TbdPlatformFrom(logPorts, &clock, registry.get()));

@@ -9,6 +9,7 @@ namespace wexal::platform {
 class Console;
 class Clock;
 class Files;
+class DumpFiles;
 class Registry;
 class FirmwareTable;
 class HostIdentity;
@@ -26,6 +27,7 @@ struct RunPorts {
     modem::ModemApi& modem;
     // Ports only some operations need; a test that does not reach them may leave them null.
     platform::Registry* registry = nullptr;
+    platform::DumpFiles* dumpFiles = nullptr;  // "-gcd:"
     platform::FirmwareTable* firmware = nullptr;
     platform::HostIdentity* host = nullptr;
     platform::UsbHost* usb = nullptr;

@@ -126,7 +126,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     if (switches_.HasSwitch(L"-gcd:")) {
         const std::wstring folder = switches_.GetSwitchValue(L"-gcd:", 0);
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Crash dumps output folder name: %s", folder);
-        maintenance::SaveCrashDumps(folder, ports_.modem, ports_.console, ports_.files);
+        maintenance::SaveCrashDumps(folder, ports_.modem, ports_.console, *ports_.dumpFiles);
         return;
     }
     if (switches_.HasSwitch(L"-usbcomp:")) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/system_ports.h"
+#include "platform/win32/handle_output_file.h"
 
 namespace wexal::platform {
 namespace {
@@ -23,26 +24,6 @@ private:
     HANDLE file_;
 };
 
-class Win32OutputFile : public OutputFile {
-public:
-    explicit Win32OutputFile(HANDLE file) : file_(file) {}
-    ~Win32OutputFile() override { Close(); }
-    bool Write(const void* bytes, size_t count) override {
-        DWORD written = 0;
-        return WriteFile(file_, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count;
-    }
-    bool Close() override {
-        if (file_ == INVALID_HANDLE_VALUE) return true;
-        const bool flushed = FlushFileBuffers(file_) != 0;
-        const bool closed = CloseHandle(file_) != 0;
-        file_ = INVALID_HANDLE_VALUE;
-        return flushed && closed;
-    }
-
-private:
-    HANDLE file_;
-};
-
 }  // namespace
 
 std::unique_ptr<InputFile> SystemFiles::OpenInputFile(const std::wstring& path) {
@@ -56,7 +37,7 @@ std::unique_ptr<OutputFile> SystemFiles::CreateOutputFile(const std::wstring& pa
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32OutputFile>(file);
+    return std::make_unique<HandleOutputFile>(file);
 }
 
 }  // namespace wexal::platform
