@@ -16,10 +16,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/log_ports.h"
 #include "platform/posix/posix_text.h"
@@ -121,6 +123,36 @@ bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
     entry->creationOrder = static_cast<int64_t>(info.stx_mtime.tv_sec) * 1000000000LL + info.stx_mtime.tv_nsec;
     entry->creationLocal = ToLocal((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
     return true;
+}
+
+// Describes every entry; a folder of thousands of earlier logs is looked
+// at by a few threads at once, since the start of the run waits for it.
+std::vector<bool> DescribeAll(int folder, const std::vector<std::string>& names, std::vector<LogFolderEntry>* entries) {
+    std::vector<bool> described(names.size(), false);
+    if (names.empty()) return described;
+    constexpr size_t kPerThread = 1024;
+    constexpr size_t kMaxThreads = 4;
+    const size_t threads = std::min(kMaxThreads, (names.size() + kPerThread - 1) / kPerThread);
+    // Each slice writes only its own elements; a vector<bool> packs them into
+    // shared words, so the results go through plain bytes first.
+    std::vector<char> ok(names.size(), 0);
+    auto describeSlice = [&](size_t slice, size_t count) {
+        for (size_t i = slice; i < names.size(); i += count) ok[i] = Describe(folder, names[i], &(*entries)[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t slice = 1; slice < threads; ++slice) {
+        try {
+            helpers.emplace_back(describeSlice, slice, threads);
+        } catch (...) {
+            break;
+        }
+    }
+    // This thread takes the first slice and any slice no helper could take.
+    for (size_t slice = helpers.size() + 1; slice < threads; ++slice) describeSlice(slice, threads);
+    describeSlice(0, threads);
+    for (auto& helper : helpers) helper.join();
+    for (size_t i = 0; i < names.size(); ++i) described[i] = ok[i] != 0;
+    return described;
 }
 
 // Copies a regular file to a new name with its access and modification
@@ -257,27 +289,35 @@ bool SystemLogStorage::RemoveFolder(const std::wstring& path) {
 }
 
 std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
-    std::vector<LogFolderEntry> entries;
     // The folder's own entry in its parent: a held folder is listed through its descriptor.
     const Place place = held_->Resolve(folder.empty() ? std::wstring(L".") : folder + L"/.");
     const int fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return entries;
+    if (fd < 0) return {};
     DIR* directory = ::fdopendir(fd);
     if (directory == nullptr) {
         ::close(fd);
-        return entries;
+        return {};
     }
+    std::vector<std::string> names;
+    std::vector<LogFolderEntry> entries;
     while (dirent* item = ::readdir(directory)) {
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         LogFolderEntry entry;
         entry.name = FromNativeBytes(name);
         if (entry.name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
-        if (!Describe(::dirfd(directory), name, &entry)) continue;
+        names.push_back(name);
         entries.push_back(std::move(entry));
     }
+    const std::vector<bool> described = DescribeAll(::dirfd(directory), names, &entries);
     ::closedir(directory);
-    return entries;
+    // An entry removed between the listing and its description is left out.
+    std::vector<LogFolderEntry> present;
+    present.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (described[i]) present.push_back(std::move(entries[i]));
+    }
+    return present;
 }
 
 MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& to) {

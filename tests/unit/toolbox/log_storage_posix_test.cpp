@@ -84,6 +84,22 @@ TEST_F(PosixLogStorageTest, AMoveToAnotherFileSystemCopiesWithTheTimesKept) {
     EXPECT_FALSE(originalLeft);
 }
 
+TEST_F(PosixLogStorageTest, AFolderOfThousandsOfLogsIsListedWhole) {
+    // Enough entries for the listing to share the work among threads.
+    constexpr int kLogs = 3000;
+    for (int i = 0; i < kLogs; ++i) Put("WEXAL " + std::to_string(i) + ".txt", "x");
+    fs::create_directories(folder_ / "WEXAL Archived Logs");
+    Put("Other.txt", "x");
+    const auto entries = storage_.List(folder_.wstring(), L"WEXAL");
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kLogs + 1));
+    size_t folders = 0;
+    for (const auto& entry : entries) {
+        folders += entry.isFolder;
+        EXPECT_GT(entry.creationOrder, 0) << entry.name.size();
+    }
+    EXPECT_EQ(folders, 1u);
+}
+
 TEST_F(PosixLogStorageTest, NoLinkIsFollowedOrMoved) {
     Put("victim", "precious");
     fs::create_symlink(folder_ / "victim", folder_ / "WEXAL 2025-07-04_09.05.03.007.txt");
