@@ -16,6 +16,7 @@
 #include <string>
 
 #include "e2e_harness.h"
+#include "sanitized_build.h"
 
 namespace wexal::e2e {
 namespace {
@@ -133,20 +134,6 @@ TEST(AnyBytesE2e, WindowsReportsCarryEveryModemCharacterInBothForms) {
     ASSERT_NE(found, std::string::npos) << report;
     EXPECT_EQ(report.substr(found + usb + 1), block.substr(usb + 1));
 }
-
-// An address-space bound would starve the sanitizers' shadow memory; their
-// own allocators stop a runaway read in those builds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMayBoundAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kMayBoundAddressSpace = false;
-#else
-constexpr bool kMayBoundAddressSpace = true;
-#endif
-#else
-constexpr bool kMayBoundAddressSpace = true;
-#endif
 
 // Runs the tool with a bound on its memory, and frees it from a FIFO it
 // should never have waited on, so a regression fails instead of hanging or

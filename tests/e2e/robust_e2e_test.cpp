@@ -30,6 +30,7 @@
 
 #include "e2e_harness.h"
 #include "log_lines.h"
+#include "sanitized_build.h"
 
 namespace wexal::e2e {
 namespace {
@@ -280,14 +281,19 @@ TEST(RobustE2e, InputFileThatNeverEndsIsReadOnlyAsFarAsItsTokens) {
         const std::string out = env.Path(".out");
         const pid_t pid = Start(command, [&] {
             const rlimit memory{256u << 20, 256u << 20};
-            ::setrlimit(RLIMIT_AS, &memory);
+            if (kMayBoundAddressSpace) ::setrlimit(RLIMIT_AS, &memory);
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, STDOUT_FILENO);
             const int null = ::open("/dev/null", O_RDONLY);
             ::dup2(null, STDIN_FILENO);
         });
         EXPECT_EQ(WaitFor(pid), 0);
-        if (writer > 0) WaitFor(writer);
+        // A tool that never opened the FIFO leaves the writer waiting for a
+        // reader; the run is over either way.
+        if (writer > 0) {
+            ::kill(writer, SIGKILL);
+            WaitFor(writer);
+        }
         const std::string console = env.ReadFile(".out");
         EXPECT_TRUE(Contains(console, "  Device interface ID: ")) << console;
         EXPECT_FALSE(Contains(console, "Unable to open")) << console;

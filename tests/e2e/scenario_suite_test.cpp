@@ -192,6 +192,7 @@ protected:
 
 TEST_P(ScenarioSuite, LeavesTheExpectedBytes) {
     SkipWhenNotBuilt();
+    if (IsSkipped()) return;
     ToolEnvironment env;
     std::set<std::string> inputs;
     const ToolRun run = RunScenario(env, &inputs);
