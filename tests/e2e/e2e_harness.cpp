@@ -49,26 +49,27 @@ std::string FindOnPath(const char* name) {
     return "";
 }
 
-// One wine prefix for the whole test binary: making one takes seconds.
-const std::string& SharedWinePrefix() {
-    static const std::string prefix = [] {
-        std::string base = fs::temp_directory_path().string() + "/wexal-e2e-wine-XXXXXX";
-        if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
-        return base;
-    }();
+// One wine prefix for the whole test binary: making one takes seconds. It
+// goes when the binary exits, if a run used it; the object that knows its
+// path removes it, so the path is never read after it is gone.
+struct SharedPrefix {
+    SharedPrefix() : path(fs::temp_directory_path().string() + "/wexal-e2e-wine-XXXXXX") {
+        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp failed");
+    }
+    ~SharedPrefix() {
+        std::error_code ignored;
+        if (used) fs::remove_all(path, ignored);
+    }
+    std::string path;
+    bool used = false;
+};
+
+SharedPrefix& Prefix() {
+    static SharedPrefix prefix;
     return prefix;
 }
 
-struct PrefixCleanup {
-    ~PrefixCleanup() {
-        std::error_code ignored;
-        if (WindowsAvailableCache()) fs::remove_all(SharedWinePrefix(), ignored);
-    }
-    static bool& WindowsAvailableCache() {
-        static bool used = false;
-        return used;
-    }
-} g_prefixCleanup;
+const std::string& SharedWinePrefix() { return Prefix().path; }
 
 // Adds each "NAME=value" entry, replacing an earlier entry of that name.
 void Merge(std::vector<std::string>& env, const std::vector<std::string>& extra) {
@@ -145,7 +146,7 @@ ToolRun ToolEnvironment::Run(const std::vector<std::string>& args) const {
 }
 
 ToolRun ToolEnvironment::RunWindows(const std::vector<std::string>& args) const {
-    PrefixCleanup::WindowsAvailableCache() = true;
+    Prefix().used = true;
     std::vector<std::string> argv = {FindOnPath("wine"), windowsExe_.empty() ? WindowsExe() : windowsExe_};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env;
