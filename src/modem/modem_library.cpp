@@ -92,9 +92,9 @@ void ModemLibrary::Load() {
         std::wstring error;
         library_ = platform::LoadDynamicLibrary(files[i], &error);
         if (library_) {
-            // A fallback earns a line: support must see that another
-            // library answered in place of the one the run looked for.
-            if (i > 0) TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", files[i]);
+            // Support must see which library answered, above all when a
+            // fallback answered in place of the one the run looked for.
+            TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", files[i]);
             file_ = files[i];
             return;
         }

@@ -114,6 +114,7 @@ TEST(SpineE2e, BinderAndRunSequenceTraceLinesAndNothingAfterTheLogStops) {
         "+ CBinder::CBinder()",
         "- CBinder::CBinder()",
         "+ CBinder::Bind()",
+        std::string("Loaded the modem library ") + WEXAL_SIM_LIBRARY_PATH,
         "QCWWAN2kEnumerateDevices rCode = 0",
         "QCWWAN2kConnect (\\\\?\\USB#VID_1199&PID_9091&MI_08#6&2f3c1a5d&0&0008\\QCQMI0008, QMI0008) rCode: 0",
         "calling VelWWANConnect...",
