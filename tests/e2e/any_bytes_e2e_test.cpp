@@ -71,11 +71,6 @@ std::string TextConfiguration(const std::string& registered, const std::string& 
            "==================================\r\n";
 }
 
-bool XmllintAccepts(const std::string& path) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;  // no parser to ask
-    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
-}
-
 // A copy of the recorded laptop tree in the run's folder, to be changed.
 std::string LaptopTreeCopy(const ToolEnvironment& env) {
     const std::string root = env.Path("sysfs");
@@ -99,9 +94,9 @@ TEST(AnyBytesE2e, LinuxReportsCarryEveryCharacterInBothForms) {
         kXmlConfiguration + "</WWANDevice>";
     EXPECT_EQ(env.ReadFile("device.xml"), document);
     EXPECT_EQ(xml.out, kSearching + kInterface + document + "\r\n");
-    EXPECT_TRUE(XmllintAccepts(env.Path("device.xml")));
+    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
     env.WriteFile("console.xml", xml.out.substr(kSearching.size() + kInterface.size()));
-    EXPECT_TRUE(XmllintAccepts(env.Path("console.xml")));
+    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("console.xml")));
 
     // The file holds one byte per character; the console, not a terminal
     // here, gets the locale's UTF-8 and the control bytes as they came.
@@ -123,7 +118,7 @@ TEST(AnyBytesE2e, WindowsReportsCarryEveryModemCharacterInBothForms) {
     env.RunWindows({"-conf", "-xml", "-o:", ToolEnvironment::WinePath(env.Path("device"))});
     const std::string document = env.ReadFile("device.xml");
     EXPECT_NE(document.find(kXmlConfiguration), std::string::npos) << document;
-    EXPECT_TRUE(XmllintAccepts(env.Path("device.xml")));
+    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
 
     env.RunWindows({"-conf", "-o:", ToolEnvironment::WinePath(env.Path("device"))});
     const std::string report = env.ReadFile("device.txt");

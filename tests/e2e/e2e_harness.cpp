@@ -235,6 +235,11 @@ std::string ToolEnvironment::WinePath(const std::string& linuxPath) {
     return path;
 }
 
+bool ToolEnvironment::XmllintAccepts(const std::string& path) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;  // no parser to ask
+    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+}
+
 std::string ToolEnvironment::WindowsCommonAppData() { return SharedWinePrefix() + "/drive_c/ProgramData"; }
 
 bool ToolEnvironment::NativeAvailable() {

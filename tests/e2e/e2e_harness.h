@@ -57,6 +57,10 @@ public:
     // that RunWindows uses, as a Linux path.
     static std::string WindowsCommonAppData();
 
+    // True when xmllint (libxml2) parses the file as well-formed XML, or
+    // when there is no xmllint to ask.
+    static bool XmllintAccepts(const std::string& path);
+
     static bool NativeAvailable();   // wexal and the simulator were built
     static bool WindowsAvailable();  // WEXAL.exe, GobiApi.dll and wine are there
 

@@ -47,11 +47,6 @@ const char kXmlDocument[] =
     "\t<ICCID>89014103211118510720</ICCID>\r\n"
     "</WWANDevice>";
 
-bool ParsesAsXml(const std::string& path) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;  // no parser to ask
-    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
-}
-
 TEST(ReportsE2e, FullXmlReportIsAWellFormedDocument) {
     WEXAL_REQUIRE_NATIVE();
     ToolEnvironment env;
@@ -62,7 +57,7 @@ TEST(ReportsE2e, FullXmlReportIsAWellFormedDocument) {
     ASSERT_TRUE(env.Exists("device.xml"));
     EXPECT_EQ(WithoutTimestamp(env.ReadFile("device.xml"), dataTime), kXmlDocument);
     EXPECT_EQ(WithoutTimestamp(run.out, dataTime), kSearching + kInterface + kXmlDocument + "\r\n");
-    EXPECT_TRUE(ParsesAsXml(env.Path("device.xml")));
+    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
 }
 
 TEST(ReportsE2e, FailedFirmwareInfoStillLeavesAWellFormedFile) {
@@ -84,7 +79,7 @@ TEST(ReportsE2e, FailedFirmwareInfoStillLeavesAWellFormedFile) {
               "</WWANDevice>");
     EXPECT_NE(run.out.find("\t<DeviceConfiguration>Failed to get device configuration</DeviceConfiguration>\r\n"),
               std::string::npos);
-    EXPECT_TRUE(ParsesAsXml(env.Path("device.xml")));
+    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
 }
 
 TEST(ReportsE2e, TextConfigurationShowsTheUsbVersionOfTheModemsLink) {

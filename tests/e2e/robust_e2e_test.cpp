@@ -145,11 +145,6 @@ ToolRun RunIntoPipe(Command& command) {
     return run;
 }
 
-bool XmlLintAvailable() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
-bool WellFormedXml(const std::string& path) {
-    return std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()) == 0;
-}
-
 // The last modem call of a run is the binder's disconnect.
 void ExpectDisconnectedLast(const ToolEnvironment& env) {
     const std::vector<std::string> calls = env.JournalLines();
@@ -200,9 +195,7 @@ TEST(RobustE2e, ReaderThatGoesAwayDoesNotEndTheRun) {
         const std::string report = env.ReadFile(c.report);
         if (c.xml) {
             EXPECT_TRUE(EndsWith(report, "</WWANDevice>")) << report;
-            if (XmlLintAvailable()) {
-                EXPECT_TRUE(WellFormedXml(env.Path(c.report)));
-            }
+            EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path(c.report)));
         } else {
             EXPECT_EQ(Count(report, "LTE Rssi=="), 3u) << report;
         }

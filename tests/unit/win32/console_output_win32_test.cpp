@@ -54,6 +54,15 @@ std::string ReadWhileOpen(const std::wstring& path) {
     return bytes;
 }
 
+// Whatever the pipe holds now, read in one go.
+std::string Drain(HANDLE readEnd) {
+    std::string bytes(64, '\0');
+    DWORD read = 0;
+    if (!ReadFile(readEnd, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return "<read failed>";
+    bytes.resize(read);
+    return bytes;
+}
+
 TEST_F(RedirectedOutput, AFileGetsTheLinesBytesAtOnce) {
     const std::wstring path = TempFileName();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
@@ -103,11 +112,7 @@ TEST_F(RedirectedOutput, CharactersBeyondAsciiGoOutInTheCodePage) {
     Redirect(writeEnd);
 
     console_.Write(L"Caf\u00e9 \u00ae\r\n");
-    std::string bytes(64, '\0');
-    DWORD read = 0;
-    ASSERT_TRUE(ReadFile(readEnd, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
-    bytes.resize(read);
-    EXPECT_EQ(bytes, "Caf\xe9 \xae\r\n");
+    EXPECT_EQ(Drain(readEnd), "Caf\xe9 \xae\r\n");
     CloseHandle(writeEnd);
     CloseHandle(readEnd);
 }
@@ -120,11 +125,7 @@ TEST_F(RedirectedOutput, ALineWithNoOutputIsDroppedAndTheNextOneStillGoesOut) {
     ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
     ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, writeEnd));
     console_.Write(L"next\r\n");
-    std::string bytes(64, '\0');
-    DWORD read = 0;
-    ASSERT_TRUE(ReadFile(readEnd, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
-    bytes.resize(read);
-    EXPECT_EQ(bytes, "next\r\n");
+    EXPECT_EQ(Drain(readEnd), "next\r\n");
     CloseHandle(writeEnd);
     CloseHandle(readEnd);
 }
