@@ -46,9 +46,13 @@ int32_t CBinder::Bind() {
     char key[kDeviceKeySize + 1] = {};
     std::memcpy(path, entries, kDevicePathSize);
     std::memcpy(key, entries + kDevicePathSize, kDeviceKeySize);
-    if (const char* lastBackslash = std::strrchr(path, '\\')) {
+    // The interface ID follows the path's last backslash; a Linux device node
+    // (/dev/cdc-wdm0) has none, and there it is the node's name.
+    const char* separator = std::strrchr(path, '\\');
+    if (!separator) separator = std::strrchr(path, '/');
+    if (separator) {
         std::memset(szInterfaceId_, 0, sizeof szInterfaceId_);
-        std::strncpy(szInterfaceId_, lastBackslash + 1, sizeof szInterfaceId_ - 1);
+        std::strncpy(szInterfaceId_, separator + 1, sizeof szInterfaceId_ - 1);
     }
 
     rc = modem_.QCWWAN2kConnect(path, key);

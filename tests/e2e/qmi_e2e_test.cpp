@@ -86,6 +86,12 @@ public:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // The first console lines of a run bound to this port: the interface ID
+    // is the port's name (the pseudo-terminal's number).
+    std::string BoundLines() const {
+        return "  Searching for device...\r\n\r\n  Device interface ID: " + port_.substr(port_.rfind('/') + 1) +
+               " \r\n\r\n";
+    }
     size_t CountRequests(const std::string& prefix) const {
         size_t n = 0;
         for (const std::string& line : Requests()) n += line.rfind(prefix, 0) == 0;
@@ -98,8 +104,6 @@ private:
     std::string port_;
 };
 
-// A pseudo-terminal path holds no backslash, so the interface ID is empty.
-const std::string kBound = "  Searching for device...\r\n\r\n  Device interface ID:  \r\n\r\n";
 const std::string kComputerText =
     "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n";
 // A text run ends with an empty line.
@@ -141,7 +145,7 @@ TEST(QmiE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
         "\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"
         "\n\t</SingnalStrengths>\r\n"
         "</WWANDevice>";
-    EXPECT_EQ(run.out, kBound + document + "\r\n");
+    EXPECT_EQ(run.out, modem.BoundLines() + document + "\r\n");
     EXPECT_EQ(env.ReadFile("device.xml"), document);
     EXPECT_EQ(run.exitCode, 0);
     // The ICCID comes from the card's EF ICCID, read as BCD.
@@ -161,7 +165,7 @@ TEST(QmiE2e, TextReportOfAnotherVendorsModemLeavesOutWhatItLacks) {
                         "DmsGetIds.meid = keep\n"
                         "DmsGetMsisdn.result = 16\n");
     const ToolRun run = env.Run({"-conf", "-im"});
-    EXPECT_EQ(run.out, kBound + kComputerText +
+    EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "==== WWAN device configuration ===\r\n"
                            "  Model ID:\t\tEM120R-GL\r\n"
                            "  Manufacturer:\t\tQuectel\r\n"
@@ -237,7 +241,7 @@ TEST(QmiE2e, TheToolFallsBackToTheQmiLibraryBesideItOrInstalled) {
             loaded = env.Path("usr/bin/../") + WEXAL_INSTALL_LIBDIR + "/wexal/libwexal-qmi.so";
         }
         const ToolRun run = env.Run({"-im"});
-        EXPECT_EQ(run.out, kBound + kComputerText + "  IMEI:\t\t\t359072061234567\r\n" + kEnd) << layout.name;
+        EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + "  IMEI:\t\t\t359072061234567\r\n" + kEnd) << layout.name;
         const std::string log = AllLogs(env);
         EXPECT_NE(log.find(" i :   Unable to load the modem library libGobiApi.so: "), std::string::npos) << layout.name;
         EXPECT_NE(log.find(" i :   Loaded the modem library " + loaded + "\r\n"), std::string::npos)
@@ -252,14 +256,14 @@ TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) 
     // Even with GLib's debug output asked for, libqmi shows no message content.
     env.AddEnvironment("G_MESSAGES_DEBUG=all");
     const ToolRun changed = env.Run({"-chp", "24681357", "13572468", "13572468"});
-    EXPECT_EQ(changed.out, kBound + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
+    EXPECT_EQ(changed.out, modem.BoundLines() + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
     // The new PIN holds: changing it back needs it as the current PIN.
     const ToolRun back = env.Run({"-chp", "13572468", "24681357", "24681357"});
-    EXPECT_EQ(back.out, kBound + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
+    EXPECT_EQ(back.out, modem.BoundLines() + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
     // A wrong current PIN: the vendor's operation reported no attempts, so
     // the tool's fallback message is the blocked one.
     const ToolRun wrong = env.Run({"-chp", "90919293", "13572468", "13572468"});
-    EXPECT_EQ(wrong.out, kBound + "0 attempts remaining, SIM card Blocked\r\n" + kComputerText + kEnd);
+    EXPECT_EQ(wrong.out, modem.BoundLines() + "0 attempts remaining, SIM card Blocked\r\n" + kComputerText + kEnd);
     EXPECT_EQ(modem.CountRequests("UimChangePin"), 3u);
     EXPECT_EQ(modem.CountRequests("UimChangePin client=1 tx=1 session=0 pin=1 old=\"********\" new=\"********\" -> 12"), 1u);
 
@@ -280,7 +284,7 @@ TEST(QmiE2e, FtmSweepEntersFactoryTestModeAndLeavesIt) {
     EmulatedModem modem(env, "");
     const ToolRun run = env.Run({"-ant", "0", "-mod", "1", "-bnd", "1", "-cha", "10700"});
     // QMI has no public FTM receive-level request: the measurement fails.
-    EXPECT_EQ(run.out, kBound + kComputerText +
+    EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "===== Signal strength FTM =====\r\n"
                            "  Antenna: 0 Mode: 1 Band: 1 Channel: 10700 Bandwidth: 0\r\n"
                            "  Failed to get Signal Strength FTM.\r\n" + kEnd);
@@ -293,7 +297,7 @@ TEST(QmiE2e, OperationsWithoutAQmiFormGiveTheToolsFailureLines) {
     ToolEnvironment env;
     EmulatedModem modem(env, "");
     const ToolRun dumps = env.Run({"-gcd:", "dumps"});
-    EXPECT_EQ(dumps.out, kBound + "  Failed to get device crash dumps (error code: 1071).\r\n");
+    EXPECT_EQ(dumps.out, modem.BoundLines() + "  Failed to get device crash dumps (error code: 1071).\r\n");
     const ToolRun sar = env.Run({"-sarget", "-TECH", "0", "-BAND", "1", "-STATE", "1", "-MODULATION", "0", "-SLOT", "1"});
     const ToolRun antenna = env.Run({"-antget", "3"});
     EXPECT_EQ(sar.out, "  Error: SAR Backoff get value failed \n  Error Code: 1071\r\n");
@@ -311,11 +315,11 @@ TEST(QmiE2e, CompositionIsSetThroughSierrasMessageAndTheModemResets) {
     ToolEnvironment env;
     EmulatedModem modem(env, "");
     const ToolRun run = env.Run({"-usbcomp:", "8"});
-    EXPECT_EQ(run.out, kBound + "  USB composition set to 8. Reseting device ...\r\n");
+    EXPECT_EQ(run.out, modem.BoundLines() + "  USB composition set to 8. Reseting device ...\r\n");
     EXPECT_EQ(modem.CountRequests("DmsSwiSetUsbComposition client=1 tx=1 composition=8 -> 0"), 1u) << modem.Requests().size();
     EXPECT_EQ(ModeChanges(modem), (std::vector<std::string>{"mode=3", "mode=4"}));
     const ToolRun refused = env.Run({"-usbcomp:", "11"});
-    EXPECT_EQ(refused.out, kBound + "  Failed to set USB composition (error code: 1048).\r\n");
+    EXPECT_EQ(refused.out, modem.BoundLines() + "  Failed to set USB composition (error code: 1048).\r\n");
 }
 
 TEST(QmiE2e, AModemThatFallsSilentEndsTheRunWithFailureLines) {
@@ -324,7 +328,7 @@ TEST(QmiE2e, AModemThatFallsSilentEndsTheRunWithFailureLines) {
     // The first signal reading answers, every later one goes unanswered.
     EmulatedModem modem(env, "NasGetSignalInfo.silent = 0, 1\nDmsGetIds.silent = 1\n");
     const ToolRun run = env.Run({"-im", "-rs", "3"});
-    EXPECT_EQ(run.out, kBound + kComputerText +
+    EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "  Failed to get IMEI (error code: 2003).\r\n"
                            "===== Signal strength =====\r\n"
                            "  LTE Rssi==-62 LteRsrp=-93 LteRsrq=-9 LteSnr=120\r\n"
@@ -383,7 +387,7 @@ TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
     // then the port hangs up and the emulator is gone.
     EmulatedModem modem(env, "Port.closeAfter = 5\n");
     const ToolRun run = env.Run({"-conf", "-im", "-rs", "1"});
-    EXPECT_EQ(run.out, kBound + kComputerText +
+    EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "==== WWAN device configuration ===\r\n"
                            "  Model ID:\t\tEM7411\r\n"
                            "  USB Connection Type:\tUSB 0.0\r\n"
@@ -418,7 +422,7 @@ TEST(QmiE2e, GarbageFromTheModemNeverCrashesTheLibrary) {
                                                  : "  Failed to get IMEI (error code: 2004).\r\n"
                                                    "===== Signal strength =====\r\n"
                                                    "  Failed to get Signal Strength Info (error code: 2004).\r\n";
-        EXPECT_EQ(run.out, kBound + kComputerText + after + kEnd) << c.name;
+        EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + after + kEnd) << c.name;
         EXPECT_EQ(run.exitCode, 0) << c.name;
     }
 }

@@ -122,6 +122,27 @@ TEST_F(BinderTest, KeyCallErrorOtherThanRetryCountsAsConnected) {
     EXPECT_EQ(binder.Bind(), CBinder::kBound);
 }
 
+TEST_F(BinderTest, InterfaceIdIsWhatFollowsThePathsLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* id;
+    };
+    const Case cases[] = {
+        {"\\\\?\\USB#VID_1199&PID_9091&MI_08#6&2f3c1a5d&0&0008\\QCQMI0008", "QCQMI0008"},
+        {"/dev/cdc-wdm0", "cdc-wdm0"},        // a Linux QMI port
+        {"/dev/wwan0qmi0", "wwan0qmi0"},
+        {"a/b\\c/d", "c/d"},                  // a backslash wins over a slash
+        {"plain", ""},
+    };
+    ON_CALL(modem, VelWWANConnect(_, _)).WillByDefault(DoAll(SetArgPointee<1>(3u), Return(0)));
+    for (const Case& c : cases) {
+        ON_CALL(modem, QCWWAN2kEnumerateDevices(_, _)).WillByDefault(Invoke(EnumerateAnswer({c.path})));
+        CBinder binder(modem, clock);
+        ASSERT_EQ(binder.Bind(), CBinder::kBound) << c.path;
+        EXPECT_STREQ(binder.szInterfaceId(), c.id) << c.path;
+    }
+}
+
 TEST_F(BinderTest, FailedDisconnectKeepsTheConnection) {
     ON_CALL(modem, QCWWAN2kEnumerateDevices(_, _)).WillByDefault(Invoke(EnumerateAnswer({"x\\y"})));
     ON_CALL(modem, VelWWANConnect(_, _)).WillByDefault(DoAll(SetArgPointee<1>(3u), Return(0)));
