@@ -50,11 +50,20 @@ struct Library {
     QmiModem modem;
 };
 
-// Kept for the life of the process: the tool may still disconnect while
-// static objects are being destroyed.
+// Made on the first call and kept until the library itself is unloaded, not
+// destroyed with the static objects: the tool may still disconnect while its
+// own static objects are being destroyed (this library's finalizer runs after
+// them). Closing then waits for nothing.
+Library* gLibrary = nullptr;
+
 Library& Instance() {
-    static Library* library = new Library;
+    static Library* library = gLibrary = new Library;
     return *library;
+}
+
+__attribute__((destructor)) void ReleaseLibrary() {
+    delete gLibrary;
+    gLibrary = nullptr;
 }
 
 class CallScope {
