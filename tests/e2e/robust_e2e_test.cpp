@@ -456,6 +456,7 @@ TEST(RobustE2e, ReportFileThatCannotBeWrittenIsNamedOnceAndTheRunGoesOn) {
 TEST(RobustE2e, PrivilegedRunIgnoresTheEnvironmentsChoices) {
     WEXAL_REQUIRE_NATIVE();
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a set-user-ID copy";
+    if (kSanitizedBuild) GTEST_SKIP() << "LeakSanitizer does not run in a set-user-ID process";
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
     ToolEnvironment env;
