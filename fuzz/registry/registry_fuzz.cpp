@@ -35,14 +35,27 @@ bool SameEntry(const RegistryKeyEntry& left, const RegistryKeyEntry& right) {
     return true;
 }
 
+// The keys that a written file must hold again. The root is written only
+// when it holds something, so an empty one may come and go.
+std::vector<const std::pair<const std::wstring, RegistryKeyEntry>*> KeysToKeep(const RegistryTree& tree) {
+    std::vector<const std::pair<const std::wstring, RegistryKeyEntry>*> keys;
+    for (const auto& key : tree.keys) {
+        const bool emptyRoot = key.first.empty() && key.second.values.empty() && key.second.comments.empty() &&
+                               key.second.valueComments.empty();
+        if (!emptyRoot) keys.push_back(&key);
+    }
+    return keys;
+}
+
 bool SameTree(const RegistryTree& left, const RegistryTree& right) {
-    if (left.leadingComments != right.leadingComments || left.trailingComments != right.trailingComments ||
-        left.keys.size() != right.keys.size()) {
+    if (left.leadingComments != right.leadingComments || left.trailingComments != right.trailingComments) {
         return false;
     }
-    for (auto a = left.keys.begin(), b = right.keys.begin(); a != left.keys.end(); ++a, ++b) {
-        // The root is written only when it holds something, so an empty one may come and go.
-        if (a->first != b->first || !SameEntry(a->second, b->second)) return false;
+    const auto a = KeysToKeep(left);
+    const auto b = KeysToKeep(right);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i]->first != b[i]->first || !SameEntry(a[i]->second, b[i]->second)) return false;
     }
     return true;
 }
