@@ -3,7 +3,7 @@
 namespace wexal::qmiemu {
 
 const sim::Value* Answer::Find(std::string_view field, std::span<const int64_t> key) const {
-    return scenario_.Find(spec_.name, field, call_, key);
+    return scenario_.Find(entry_.name, field, call_, key);
 }
 
 std::optional<int64_t> Answer::Number(std::string_view field, int64_t fallback, std::span<const int64_t> key) const {

@@ -18,9 +18,9 @@ namespace wexal::qmiemu {
 
 class Answer {
 public:
-    Answer(const MessageSpec& spec, const QmiFrame& request, const sim::Scenario& scenario, uint64_t call,
+    Answer(const MessageEntry& entry, const QmiFrame& request, const sim::Scenario& scenario, uint64_t call,
            ModemState& modem)
-        : spec_(spec), request_(request), scenario_(scenario), call_(call), modem_(modem) {}
+        : entry_(entry), request_(request), scenario_(scenario), call_(call), modem_(modem) {}
 
     const QmiFrame& Request() const { return request_; }
     ModemState& Modem() { return modem_; }
@@ -45,7 +45,7 @@ public:
 private:
     const sim::Value* Find(std::string_view field, std::span<const int64_t> key) const;
 
-    const MessageSpec& spec_;
+    const MessageEntry& entry_;
     const QmiFrame& request_;
     const sim::Scenario& scenario_;
     uint64_t call_;

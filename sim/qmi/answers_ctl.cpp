@@ -102,9 +102,9 @@ std::vector<int64_t> RequestedService(const QmiFrame& request) {
     return {serviceId};
 }
 
-constexpr FieldSpec kVersionFields[] = {{"services", sim::FieldKind::kText}};
+constexpr FieldEntry kVersionFields[] = {{"services", sim::FieldKind::kText}};
 
-const MessageSpec kMessages[] = {
+const MessageEntry kMessages[] = {
     {"CtlSetInstanceId", service::kCtl, ctl::kSetInstanceId, {}, AnswerSetInstanceId},
     {"CtlGetVersionInfo", service::kCtl, ctl::kGetVersionInfo, kVersionFields, AnswerGetVersionInfo},
     {"CtlAllocateCid", service::kCtl, ctl::kAllocateCid, {}, AnswerAllocateCid, DescribeAllocate, RequestedService, 1},
@@ -114,6 +114,6 @@ const MessageSpec kMessages[] = {
 
 }  // namespace
 
-std::span<const MessageSpec> CtlMessages() { return kMessages; }
+std::span<const MessageEntry> CtlMessages() { return kMessages; }
 
 }  // namespace wexal::qmiemu

@@ -113,22 +113,22 @@ void AnswerSwiSetUsbComposition(Answer& a) {
     a.Fail(qmi_error::kInvalidArgument);
 }
 
-constexpr FieldSpec kCapabilityFields[] = {{"radioInterfaces", Text}, {"maxTxRate", N32}, {"maxRxRate", N32},
+constexpr FieldEntry kCapabilityFields[] = {{"radioInterfaces", Text}, {"maxTxRate", N32}, {"maxRxRate", N32},
                                            {"dataService", N8},       {"simCapability", N8}};
-constexpr FieldSpec kManufacturerFields[] = {{"manufacturer", Text}};
-constexpr FieldSpec kModelFields[] = {{"model", Text}};
-constexpr FieldSpec kRevisionFields[] = {{"revision", Text}};
-constexpr FieldSpec kVersionFields[] = {{"version", Text}};
-constexpr FieldSpec kMsisdnFields[] = {{"msisdn", Text}, {"mobileId", Text}, {"imsi", Text}};
-constexpr FieldSpec kIdsFields[] = {{"esn", Text}, {"imei", Text}, {"meid", Text}};
-constexpr FieldSpec kModeFields[] = {{"mode", N8}};
-constexpr FieldSpec kIccidFields[] = {{"iccid", Text}};
-constexpr FieldSpec kFirmwareFields[] = {{"model", Text},      {"bootVersion", Text}, {"amssVersion", Text},
+constexpr FieldEntry kManufacturerFields[] = {{"manufacturer", Text}};
+constexpr FieldEntry kModelFields[] = {{"model", Text}};
+constexpr FieldEntry kRevisionFields[] = {{"revision", Text}};
+constexpr FieldEntry kVersionFields[] = {{"version", Text}};
+constexpr FieldEntry kMsisdnFields[] = {{"msisdn", Text}, {"mobileId", Text}, {"imsi", Text}};
+constexpr FieldEntry kIdsFields[] = {{"esn", Text}, {"imei", Text}, {"meid", Text}};
+constexpr FieldEntry kModeFields[] = {{"mode", N8}};
+constexpr FieldEntry kIccidFields[] = {{"iccid", Text}};
+constexpr FieldEntry kFirmwareFields[] = {{"model", Text},      {"bootVersion", Text}, {"amssVersion", Text},
                                          {"skuId", Text},      {"packageId", Text},   {"carrierId", Text},
                                          {"priVersion", Text}, {"carrier", Text},     {"configVersion", Text}};
-constexpr FieldSpec kCompositionFields[] = {{"current", N8}};
+constexpr FieldEntry kCompositionFields[] = {{"current", N8}};
 
-const MessageSpec kMessages[] = {
+const MessageEntry kMessages[] = {
     {"DmsGetCapabilities", service::kDms, dms::kGetCapabilities, kCapabilityFields, AnswerCapabilities},
     {"DmsGetManufacturer", service::kDms, dms::kGetManufacturer, kManufacturerFields, AnswerManufacturer},
     {"DmsGetModel", service::kDms, dms::kGetModel, kModelFields, AnswerModel},
@@ -152,6 +152,6 @@ const MessageSpec kMessages[] = {
 
 }  // namespace
 
-std::span<const MessageSpec> DmsMessages() { return kMessages; }
+std::span<const MessageEntry> DmsMessages() { return kMessages; }
 
 }  // namespace wexal::qmiemu

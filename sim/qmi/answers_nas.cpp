@@ -62,18 +62,18 @@ void AnswerSignalInfo(Answer& a) {
     }
 }
 
-constexpr FieldSpec kSignalFields[] = {
+constexpr FieldEntry kSignalFields[] = {
     {"cdma", N8},     {"cdmaRssi", N8},  {"cdmaEcio", N32}, {"hdr", N8},       {"hdrRssi", N8},   {"hdrEcio", N32},
     {"hdrSinr", N8},  {"hdrIo", N32},    {"gsm", N8},       {"gsmRssi", N8},   {"wcdma", N8},     {"wcdmaRssi", N8},
     {"wcdmaEcio", N32}, {"lte", N8},     {"lteRssi", N8},   {"lteRsrq", N8},   {"lteRsrp", N32},  {"lteSnr", N32},
 };
 
-const MessageSpec kMessages[] = {
+const MessageEntry kMessages[] = {
     {"NasGetSignalInfo", service::kNas, nas::kGetSignalInfo, kSignalFields, AnswerSignalInfo},
 };
 
 }  // namespace
 
-std::span<const MessageSpec> NasMessages() { return kMessages; }
+std::span<const MessageEntry> NasMessages() { return kMessages; }
 
 }  // namespace wexal::qmiemu

@@ -141,10 +141,10 @@ void AnswerCardStatus(Answer& a) {
     a.Add(0x10, status.Take());
 }
 
-constexpr FieldSpec kReadFields[] = {{"iccid", Text}};
-constexpr FieldSpec kCardFields[] = {{"present", N8}};
+constexpr FieldEntry kReadFields[] = {{"iccid", Text}};
+constexpr FieldEntry kCardFields[] = {{"present", N8}};
 
-const MessageSpec kMessages[] = {
+const MessageEntry kMessages[] = {
     {"UimReadTransparent", service::kUim, uim::kReadTransparent, kReadFields, AnswerReadTransparent,
      DescribeReadTransparent},
     {"UimChangePin", service::kUim, uim::kChangePin, {}, AnswerChangePin, DescribeChangePin},
@@ -153,6 +153,6 @@ const MessageSpec kMessages[] = {
 
 }  // namespace
 
-std::span<const MessageSpec> UimMessages() { return kMessages; }
+std::span<const MessageEntry> UimMessages() { return kMessages; }
 
 }  // namespace wexal::qmiemu

@@ -12,17 +12,17 @@ namespace {
 
 // Any message the modem does not know, under the scenario name "Unknown".
 void AnswerUnknown(Answer& answer) { answer.Fail(qmi_error::kInvalidQmiCommand); }
-const MessageSpec kUnknown{"Unknown", 0, 0, {}, AnswerUnknown};
+const MessageEntry kUnknown{"Unknown", 0, 0, {}, AnswerUnknown};
 
-std::string RequestHead(const QmiFrame& request, const MessageSpec& spec) {
-    std::string head(spec.name);
-    if (&spec == &kUnknown) {
+std::string RequestHead(const QmiFrame& request, const MessageEntry& entry) {
+    std::string head(entry.name);
+    if (&entry == &kUnknown) {
         char ids[48];
         std::snprintf(ids, sizeof ids, " service=%u message=0x%04x", request.service, request.messageId);
         head += ids;
     }
     head += " client=" + std::to_string(request.client) + " tx=" + std::to_string(request.transaction);
-    if (spec.describe) spec.describe(request, head);
+    if (entry.describe) entry.describe(request, head);
     else DescribeTlvShapes(request, head);
     return head;
 }
@@ -58,14 +58,14 @@ bool PastSilence(const sim::Scenario& scenario, const ModemState& modem) {
 }  // namespace
 
 Reply Dispatch(const QmiFrame& request, const sim::Scenario& scenario, ModemState& modem) {
-    const MessageSpec* found = FindMessage(request.service, request.messageId);
-    const MessageSpec& spec = found ? *found : kUnknown;
-    const uint64_t call = ++modem.calls[std::string(spec.name)];
+    const MessageEntry* found = FindMessage(request.service, request.messageId);
+    const MessageEntry& entry = found ? *found : kUnknown;
+    const uint64_t call = ++modem.calls[std::string(entry.name)];
     ++modem.requests;
-    Answer answer(spec, request, scenario, call, modem);
+    Answer answer(entry, request, scenario, call, modem);
 
     Reply reply;
-    reply.journal = RequestHead(request, spec);
+    reply.journal = RequestHead(request, entry);
     reply.delayMs = static_cast<uint32_t>(answer.Number("delay", 0).value_or(0));
     reply.garbage = answer.Text("garbage", "").value_or("");
     if (answer.Number("silent", 0).value_or(0) != 0 || PastSilence(scenario, modem)) {
@@ -73,11 +73,11 @@ Reply Dispatch(const QmiFrame& request, const sim::Scenario& scenario, ModemStat
         return reply;
     }
 
-    const std::vector<int64_t> key = spec.resultKey ? spec.resultKey(request) : std::vector<int64_t>{};
+    const std::vector<int64_t> key = entry.resultKey ? entry.resultKey(request) : std::vector<int64_t>{};
     const int64_t scripted = answer.Number("result", 0, key).value_or(0);
     if (!HasClient(request, modem)) answer.Fail(qmi_error::kInvalidClientId);
     else if (scripted != 0) answer.Fail(static_cast<uint16_t>(scripted));
-    else spec.answer(answer);
+    else entry.answer(answer);
 
     reply.journal += " -> " + std::to_string(answer.Error());
     reply.frame = ResponseFrame(request, answer);

@@ -10,8 +10,8 @@
 namespace wexal::sim {
 namespace {
 
-using qmiemu::FieldSpec;
-using qmiemu::MessageSpec;
+using qmiemu::FieldEntry;
+using qmiemu::MessageEntry;
 
 constexpr FieldKind N8 = FieldKind::kNumber8;
 constexpr FieldKind N32 = FieldKind::kNumber32;
@@ -39,9 +39,9 @@ const std::deque<FieldSchema>& Rows() {
         std::deque<FieldSchema> built(std::begin(kStateFields), std::end(kStateFields));
         AddCommonFields(built, "Unknown", 0);
         for (auto table : {qmiemu::CtlMessages(), qmiemu::DmsMessages(), qmiemu::NasMessages(), qmiemu::UimMessages()}) {
-            for (const MessageSpec& spec : table) {
-                AddCommonFields(built, spec.name, spec.resultKeys);
-                for (const FieldSpec& field : spec.fields) built.push_back({spec.name, field.name, field.kind, field.keys});
+            for (const MessageEntry& entry : table) {
+                AddCommonFields(built, entry.name, entry.resultKeys);
+                for (const FieldEntry& field : entry.fields) built.push_back({entry.name, field.name, field.kind, field.keys});
             }
         }
         return built;

@@ -5,27 +5,27 @@
 namespace wexal::qmiemu {
 namespace {
 
-const std::array<std::span<const MessageSpec>, 4>& ServiceTables() {
-    static const std::array<std::span<const MessageSpec>, 4> tables = {CtlMessages(), DmsMessages(), NasMessages(),
+const std::array<std::span<const MessageEntry>, 4>& ServiceTables() {
+    static const std::array<std::span<const MessageEntry>, 4> tables = {CtlMessages(), DmsMessages(), NasMessages(),
                                                                        UimMessages()};
     return tables;
 }
 
 }  // namespace
 
-const MessageSpec* FindMessage(uint8_t service, uint16_t id) {
-    for (std::span<const MessageSpec> table : ServiceTables()) {
-        for (const MessageSpec& spec : table) {
-            if (spec.service == service && spec.id == id) return &spec;
+const MessageEntry* FindMessage(uint8_t service, uint16_t id) {
+    for (std::span<const MessageEntry> table : ServiceTables()) {
+        for (const MessageEntry& entry : table) {
+            if (entry.service == service && entry.id == id) return &entry;
         }
     }
     return nullptr;
 }
 
-const MessageSpec* FindMessageNamed(std::string_view name) {
-    for (std::span<const MessageSpec> table : ServiceTables()) {
-        for (const MessageSpec& spec : table) {
-            if (spec.name == name) return &spec;
+const MessageEntry* FindMessageNamed(std::string_view name) {
+    for (std::span<const MessageEntry> table : ServiceTables()) {
+        for (const MessageEntry& entry : table) {
+            if (entry.name == name) return &entry;
         }
     }
     return nullptr;

@@ -16,17 +16,17 @@ namespace wexal::qmiemu {
 
 class Answer;
 
-struct FieldSpec {
+struct FieldEntry {
     std::string_view name;
     sim::FieldKind kind;
     int keys = 0;
 };
 
-struct MessageSpec {
+struct MessageEntry {
     std::string_view name;  // scenario operation and journal name, e.g. "DmsGetIds"
     uint8_t service;
     uint16_t id;
-    std::span<const FieldSpec> fields;  // besides result, delay, silent and garbage
+    std::span<const FieldEntry> fields;  // besides result, delay, silent and garbage
     void (*answer)(Answer&);
     // Appends " name=value" pairs for the journal; null journals the TLV types
     // and lengths only, never their bytes, since they might hold a secret.
@@ -36,13 +36,13 @@ struct MessageSpec {
     int resultKeys = 0;
 };
 
-std::span<const MessageSpec> CtlMessages();
-std::span<const MessageSpec> DmsMessages();
-std::span<const MessageSpec> NasMessages();
-std::span<const MessageSpec> UimMessages();
+std::span<const MessageEntry> CtlMessages();
+std::span<const MessageEntry> DmsMessages();
+std::span<const MessageEntry> NasMessages();
+std::span<const MessageEntry> UimMessages();
 
-const MessageSpec* FindMessage(uint8_t service, uint16_t id);
-const MessageSpec* FindMessageNamed(std::string_view name);
+const MessageEntry* FindMessage(uint8_t service, uint16_t id);
+const MessageEntry* FindMessageNamed(std::string_view name);
 
 // Journal helpers shared by the describe functions.
 void DescribeTlvShapes(const QmiFrame& request, std::string& out);
