@@ -4,7 +4,8 @@
 // Logs move by rename, keeping their times, and a name already taken in the
 // archive gets a counter suffix ("..._2.txt"), so no log replaces another.
 // The trim orders by those kept times; a swept log that the trim would
-// delete right after its move is deleted where it is instead.
+// delete right after its move is deleted where it is instead. Many
+// deletions run on a thread of their own, and the stop waits for them.
 #include <algorithm>
 #include <vector>
 
@@ -97,33 +98,41 @@ std::wstring ArchiveFolderOf(const std::wstring& logFilePath) {
 void SweepEarlierLogs(const std::wstring& folder) {
     TbdState& state = State();
     const std::vector<LogFolderEntry> logs = EarlierLogs(folder);
-    if (logs.empty()) return;
     const std::wstring archive = ArchiveFolderOf(state.szLogFilePath);
     const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
-    if (keep == 0) {
-        Storage().RemoveFolder(archive);
-        std::vector<std::wstring> all;
-        for (const auto& log : logs) all.push_back(JoinPath(folder, log.name, Separator()));
-        DeleteInBackground(std::move(all));
+    if (logs.empty() || keep == 0) {
+        if (keep == 0 && !logs.empty()) {
+            Storage().RemoveFolder(archive);
+            std::vector<std::wstring> all;
+            for (const auto& log : logs) all.push_back(JoinPath(folder, log.name, Separator()));
+            DeleteInBackground(std::move(all));
+        }
+        TrimArchive();
         return;
     }
     Storage().CreateFolder(archive);
 
-    // The archive's present files take their place in the order too: only
-    // the newest `keep` of all of them end up in the archive.
+    // The archive's present files and the swept logs share one order, newest
+    // first: only the newest `keep` of all of them stay, and the archive is
+    // listed once for both the move and the trim.
     struct Ranked {
         int64_t order;
         const LogFolderEntry* swept;  // null for a file already in the archive
+        std::wstring archived;        // that file's name
     };
     std::vector<Ranked> ranked;
-    for (const auto& entry : ArchiveEntries(archive)) ranked.push_back({entry.creationOrder, nullptr});
-    for (const auto& log : logs) ranked.push_back({log.creationOrder, &log});
+    for (auto& entry : ArchiveEntries(archive)) ranked.push_back({entry.creationOrder, nullptr, std::move(entry.name)});
+    for (const auto& log : logs) ranked.push_back({log.creationOrder, &log, std::wstring()});
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order > b.order; });
     std::vector<std::wstring> trimmed;
     size_t kept = 0;
     for (const Ranked& entry : ranked) {
         if (entry.swept == nullptr) {
-            ++kept;
+            if (kept < keep) {
+                ++kept;
+            } else {
+                trimmed.push_back(JoinPath(archive, entry.archived, Separator()));
+            }
             continue;
         }
         const std::wstring full = JoinPath(folder, entry.swept->name, Separator());
@@ -152,13 +161,16 @@ bool ArchiveLogFile(const std::wstring& logFilePath) {
 void TrimArchive() {
     TbdState& state = State();
     const std::wstring archive = ArchiveFolderOf(state.szLogFilePath);
+    // A deletion still under way would be counted as a file the archive holds.
+    FinishBackgroundDeletes();
     std::vector<LogFolderEntry> entries = ArchiveEntries(archive);
     const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
     if (entries.size() <= keep) return;
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.creationOrder > b.creationOrder; });
-    // One pass from the oldest: an entry that cannot be deleted is not retried forever.
-    for (size_t index = entries.size(); index > keep; --index) {
-        Storage().Delete(JoinPath(archive, entries[index - 1].name, Separator()));
+    std::vector<std::wstring> oldest;
+    for (size_t index = keep; index < entries.size(); ++index) {
+        oldest.push_back(JoinPath(archive, entries[index].name, Separator()));
     }
+    DeleteInBackground(std::move(oldest));
 }

@@ -19,6 +19,8 @@ struct Deleter {
     }
 };
 
+constexpr size_t kDeletedAtOnce = 8;
+
 Deleter& TheDeleter() {
     static Deleter deleter;
     return deleter;
@@ -29,21 +31,25 @@ Deleter& TheDeleter() {
 void DeleteInBackground(std::vector<std::wstring> paths) {
     if (paths.empty()) return;
     wexal::platform::LogStorage* storage = TbdGetState().platform.storage;
+    auto deleteAll = [storage](const std::vector<std::wstring>& files, const std::atomic<bool>* abandon) {
+        for (const std::wstring& file : files) {
+            if (abandon && *abandon) return;
+            if (!storage->InUse(file)) storage->Delete(file);
+        }
+    };
+    // Starting a thread costs about what a few deletions do.
+    if (paths.size() <= kDeletedAtOnce) {
+        deleteAll(paths, nullptr);
+        return;
+    }
     Deleter& deleter = TheDeleter();
     FinishBackgroundDeletes();
     auto files = std::make_shared<const std::vector<std::wstring>>(std::move(paths));
     try {
-        deleter.worker = std::thread([storage, &deleter, files] {
-            for (const std::wstring& file : *files) {
-                if (deleter.abandon) return;
-                if (!storage->InUse(file)) storage->Delete(file);
-            }
-        });
+        deleter.worker = std::thread([deleteAll, &deleter, files] { deleteAll(*files, &deleter.abandon); });
     } catch (...) {
         // No thread to spare: the files go now.
-        for (const std::wstring& file : *files) {
-            if (!storage->InUse(file)) storage->Delete(file);
-        }
+        deleteAll(*files, nullptr);
     }
 }
 

@@ -14,9 +14,10 @@ void CheckLogFile();
 // is taken there), or deletes it when no archive is kept. True when the file
 // has left the log folder; a log that could not be moved stays where it is.
 bool ArchiveLogFile(const std::wstring& logFilePath);
+// Deletes the oldest files of the archive beyond ArchivedLogs.
 void TrimArchive();
 // Moves the earlier logs of the folder into the archive, deleting at once
-// those the archive's limit would trim anyway.
+// those the archive's limit would trim anyway, and trims the archive.
 void SweepEarlierLogs(const std::wstring& folder);
 std::wstring ArchiveFolderOf(const std::wstring& logFilePath);
 

@@ -39,20 +39,20 @@ std::wstring LongDateNow() {
     return tbd::LongDate(now);
 }
 
+// Each is built whole and written at once: one write instead of one per piece.
 void WriteHeader() {
     TbdState& state = State();
-    WriteText(L"\r\n=======");
-    WriteText(L" ");
-    WriteText(state.szLoggerName);
-    WriteText(L" -");
-    if (state.bOutputDateTimeInHeader) WriteText(L" " + LongDateNow());
-    WriteText(L" =======\r\n");
+    std::wstring header = L"\r\n======= " + state.szLoggerName + L" -";
+    if (state.bOutputDateTimeInHeader) header += L" " + LongDateNow();
+    header += L" =======\r\n";
+    WriteText(header);
 }
 
 void WriteFooter() {
-    WriteText(L"\r\n=======\r\nLog Ended");
-    if (State().bOutputDateTimeInHeader) WriteText(L" " + LongDateNow());
-    WriteText(L"\r\n\r\n");
+    std::wstring footer = L"\r\n=======\r\nLog Ended";
+    if (State().bOutputDateTimeInHeader) footer += L" " + LongDateNow();
+    footer += L"\r\n\r\n";
+    WriteText(footer);
 }
 
 // Names collide only when two files are made within one millisecond; this
@@ -184,7 +184,6 @@ void OpenLogFile(const wchar_t* logFilePath, bool overwrite) {
     state.bLogFileEverOpened = true;
 
     SweepEarlierLogs(tbd::FolderOf(path, Separator()));
-    TrimArchive();
 
     auto file = OpenDistinct(path, 1, overwrite ? OpenMode::Truncate : OpenMode::Append);
     ReadScrambleSwitch();

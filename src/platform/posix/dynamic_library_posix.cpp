@@ -3,6 +3,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/posix/environment.h"
+#include "platform/posix/executable_path.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -35,10 +36,8 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std
 const wchar_t* DefaultModemLibraryName() { return L"libGobiApi.so"; }
 
 std::vector<std::wstring> FallbackModemLibraries() {
-    char executable[4096];
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length <= 0) return {};
-    std::string folder(executable, static_cast<size_t>(length));
+    std::string folder = ExecutablePath();
+    if (folder.empty()) return {};
     folder.erase(folder.rfind('/') + 1);
     // A build tree keeps the library beside the executable; an installation
     // keeps it in <prefix>/<libdir>/wexal while the executable is in <prefix>/bin.

@@ -18,6 +18,7 @@
 #include "common/version.h"
 #include "platform/log_ports.h"
 #include "platform/posix/environment.h"
+#include "platform/posix/executable_path.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -260,10 +261,9 @@ bool SystemModules::ModulePath(const void* module, std::wstring* path) {
         *path = FromNativeName(map->l_name);
         return true;
     }
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return false;
-    *path = FromNativeName(std::string(buffer, static_cast<size_t>(n)));
+    const std::string& executable = ExecutablePath();
+    if (executable.empty()) return false;
+    *path = FromNativeName(executable);
     return true;
 }
 

@@ -47,7 +47,8 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
 
 class PosixLogFile : public LogFile {
 public:
-    explicit PosixLogFile(int fd) : fd_(fd), size_(EndOffset()) {}
+    // `size` is the file's length at open (the end every write appends at).
+    PosixLogFile(int fd, int64_t size) : fd_(fd), size_(size) {}
     // Closing the file also releases its lock.
     ~PosixLogFile() override { ::close(fd_); }
     // Opened for appending: every write lands at the end, also when another
@@ -360,12 +361,6 @@ std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMo
         *failure = errno == EEXIST ? OpenFailure::Exists : OpenFailure::Failed;
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        *failure = OpenFailure::Failed;
-        return nullptr;
-    }
     // The lock comes before any truncation: a running logger's file is left
     // exactly as it is.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -374,12 +369,21 @@ std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMo
         *failure = inUse ? OpenFailure::InUse : OpenFailure::Failed;
         return nullptr;
     }
-    if (mode == OpenMode::Truncate && ::ftruncate(fd, 0) != 0) {
+    // Looked at under the lock: no other logger writes to it now.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         *failure = OpenFailure::Failed;
         return nullptr;
     }
-    return std::make_unique<PosixLogFile>(fd);
+    // A file just made is empty already (the usual case: each name carries its start time).
+    const bool truncate = mode == OpenMode::Truncate && info.st_size != 0;
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        *failure = OpenFailure::Failed;
+        return nullptr;
+    }
+    return std::make_unique<PosixLogFile>(fd, truncate ? 0 : static_cast<int64_t>(info.st_size));
 }
 
 }  // namespace wexal::platform
