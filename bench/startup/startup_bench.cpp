@@ -2,10 +2,10 @@
 // anchor measured in the same run on the same machine:
 //   a passing log line vs a plain lseek+write of the same bytes,
 //   `wexal -smbios` vs `dmidecode -s system-manufacturer` on one recorded table,
-//   `wexal ?` vs /bin/true,
+//   `wexal ?` vs /bin/true, and the log's file steps alone vs /bin/true (the floor under it),
 //   the logger's start with 10,000 earlier logs in its folder.
 // Run: build/bench/bench/startup/bench_startup [rounds [wexal [rows]]]   (Release build: the bench preset)
-// rows picks some of line, smbios, usage, start (e.g. "usage,start"); all by default.
+// rows picks some of line, smbios, usage, floor, start (e.g. "usage,floor"); all by default.
 #include <stdio.h>
 
 #include <cstdio>
@@ -108,6 +108,18 @@ void UsageRow(const bench::HermeticHome& home, const std::string& wexal, int rou
     bench::PrintRow("wexal ?", "ms/run", tool, "/bin/true", reference, 1.5);
 }
 
+// What no logged run can go below on this machine: the same anchor against
+// a C program that takes only the log's file steps of a run (log_floor.c).
+void FloorRow(const bench::HermeticHome& home, int rounds) {
+    bench::Summary floor;
+    bench::Summary reference;
+    if (!TimePair({LOG_FLOOR_PATH, {}}, {"/bin/true", {}}, home.ChildEnvironment(), rounds, &floor, &reference)) {
+        std::printf("log file steps alone vs /bin/true: skipped (a run failed)\n\n");
+        return;
+    }
+    bench::PrintRow("log file steps alone (bench_log_floor)", "ms/run", floor, "/bin/true", reference, 1.5);
+}
+
 void LoggerStartRow(const bench::HermeticHome& home, int rounds) {
     size_t filesLeft = 0;
     const bench::Summary start = bench::MeasureLoggerStart(home.LogFolder(), kEarlierLogs, rounds, &filesLeft);
@@ -120,7 +132,7 @@ void LoggerStartRow(const bench::HermeticHome& home, int rounds) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     const std::string wexal = argc > 2 && *argv[2] ? argv[2] : WEXAL_TOOL_PATH;
-    const std::string rows = argc > 3 ? argv[3] : "line,smbios,usage,start";
+    const std::string rows = argc > 3 ? argv[3] : "line,smbios,usage,floor,start";
     const auto wanted = [&rows](const char* row) { return rows.find(row) != std::string::npos; };
     if (rounds <= 0) {
         std::fprintf(stderr, "usage: %s [rounds [wexal [rows]]]\n", argv[0]);
@@ -137,6 +149,8 @@ int main(int argc, char** argv) {
     if (wanted("smbios")) SmbiosRow(home, wexal, rounds);
     std::fflush(stdout);
     if (wanted("usage")) UsageRow(home, wexal, rounds);
+    std::fflush(stdout);
+    if (wanted("floor")) FloorRow(home, rounds);
     std::fflush(stdout);
     // Each round fills the folder anew and takes a second before the sweep is fast.
     if (wanted("start")) LoggerStartRow(home, rounds > 5 ? 5 : rounds);
