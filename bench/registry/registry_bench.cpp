@@ -1,9 +1,10 @@
 // The settings store's cost to whole runs of the tool. Run:
 //   build/bench/bench/registry/bench_registry
 // Prints the median time of "wexal ?" with an empty store and with a 2 MB
-// HKEY_LOCAL_MACHINE.reg (target: within 1.2x), the opens of each .reg file
-// in one run (counted with strace when it is installed), and "-usbcomp: 8"
-// with 1,000 matching usbflags subkeys (target: under a second).
+// HKEY_LOCAL_MACHINE.reg (target: within 1.2x), the opens and stats of each
+// .reg file in one run (counted with strace when it is installed), and
+// "-usbcomp: 8" with 1,000 matching usbflags subkeys (target: under a
+// second).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,13 +61,13 @@ int Run(const std::vector<std::string>& argv, const Store& store) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-double MedianMilliseconds(const std::vector<std::string>& argv, const Store& store, int runs) {
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        Run(argv, store);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+double Milliseconds(const std::vector<std::string>& argv, const Store& store) {
+    const auto start = std::chrono::steady_clock::now();
+    Run(argv, store);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -78,19 +79,25 @@ Store MakeStore(const char* name) {
     return store;
 }
 
-void WriteLargeMachineFile(const Store& store) {
+// A 2 MB machine file of 13,000 vendor keys. How it is written matters to
+// every later read of it: the kernel keeps a file written in small pieces
+// (as this loop, or an editor, writes it) in small page-cache pieces, and
+// copies those out markedly slower than the large ones of a file written
+// at once (as the store itself writes it, or cp).
+void WriteLargeMachineFile(const Store& store, bool atOnce) {
     std::ofstream out(store.folder / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
-    out << "Windows Registry Editor Version 5.00\r\n\r\n";
-    size_t written = 0;
-    for (int key = 0; written < 2 * 1024 * 1024; ++key) {
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+    if (!atOnce) out << text;
+    for (int key = 0; text.size() < 2 * 1024 * 1024; ++key) {
         std::ostringstream section;
         section << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor" << key / 50 << "\\Product" << key << "]\r\n"
                 << "\"Name\"=\"Some product name " << key << "\"\r\n"
                 << "\"Version\"=dword:0000" << std::hex << (key & 0xFFFF) << std::dec << "\r\n"
                 << "\"Path\"=\"C:\\\\Program Files\\\\Vendor\\\\" << key << "\"\r\n\r\n";
-        out << section.str();
-        written += section.str().size();
+        if (!atOnce) out << section.str();
+        text += section.str();
     }
+    if (atOnce) out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void WriteUsbflags(const Store& store, int subkeys) {
@@ -105,55 +112,76 @@ void WriteUsbflags(const Store& store, int subkeys) {
     }
 }
 
-// Opens of each .reg file in one run, from strace's record of the run.
-void PrintOpens(const Store& store, const char* label) {
+// Calls on each .reg file in one run, from strace's record of the run.
+void PrintFileCalls(const Store& store, const char* label) {
     if (std::system("command -v strace >/dev/null 2>&1") != 0) {
-        std::printf("  opens per run (%s): strace is not installed\n", label);
+        std::printf("  opens and stats per run (%s): strace is not installed\n", label);
         return;
     }
     const fs::path trace = store.folder / "strace.txt";
-    Run({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace.string(), WEXAL_BINARY_PATH, "?"},
+    Run({"strace", "-f", "-qq", "-e", "trace=open,openat,openat2,%stat,%lstat,%fstat", "-o", trace.string(),
+         WEXAL_BINARY_PATH, "?"},
         store);
-    int machine = 0;
-    int user = 0;
+    struct Count {
+        const char* file;
+        int opens = 0;
+        int stats = 0;
+    } counts[] = {{"HKEY_LOCAL_MACHINE.reg\""}, {"HKEY_CURRENT_USER.reg\""}};
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        machine += line.find("HKEY_LOCAL_MACHINE.reg\"") != std::string::npos;
-        user += line.find("HKEY_CURRENT_USER.reg\"") != std::string::npos;
+        const bool open = line.find(" open") != std::string::npos;
+        for (Count& count : counts) {
+            if (line.find(count.file) == std::string::npos) continue;
+            ++(open ? count.opens : count.stats);
+        }
     }
-    std::printf("  opens per run (%s): HKEY_LOCAL_MACHINE.reg %d, HKEY_CURRENT_USER.reg %d\n", label, machine, user);
+    std::printf("  opens per run (%s): HKEY_LOCAL_MACHINE.reg %d, HKEY_CURRENT_USER.reg %d\n", label, counts[0].opens,
+                counts[1].opens);
+    std::printf("  stats per run (%s): HKEY_LOCAL_MACHINE.reg %d, HKEY_CURRENT_USER.reg %d\n", label, counts[0].stats,
+                counts[1].stats);
 }
 
 }  // namespace
 
 int main() {
-    constexpr int kRuns = 9;
+    constexpr int kRuns = 31;
     Store empty = MakeStore("empty");
     Store large = MakeStore("large");
-    WriteLargeMachineFile(large);
+    Store largeAtOnce = MakeStore("large-at-once");
+    WriteLargeMachineFile(large, false);
+    WriteLargeMachineFile(largeAtOnce, true);
 
-    const double emptyTime = MedianMilliseconds({WEXAL_BINARY_PATH, "?"}, empty, kRuns);
-    const double largeTime = MedianMilliseconds({WEXAL_BINARY_PATH, "?"}, large, kRuns);
+    // In turns, so that a change of the machine's load weighs on all alike.
+    std::vector<double> emptyTimes;
+    std::vector<double> largeTimes;
+    std::vector<double> atOnceTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        emptyTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, empty));
+        largeTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, large));
+        atOnceTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, largeAtOnce));
+    }
+    const double emptyTime = Median(emptyTimes);
+    const double largeTime = Median(largeTimes);
+    const double atOnceTime = Median(atOnceTimes);
     std::printf("wexal ? (median of %d runs)\n", kRuns);
     std::printf("  empty store:                  %8.1f ms\n", emptyTime);
     std::printf("  2 MB HKEY_LOCAL_MACHINE.reg:  %8.1f ms\n", largeTime);
     std::printf("  ratio:                        %8.2fx (target: at most 1.20x)\n", largeTime / emptyTime);
-    PrintOpens(empty, "empty store");
-    PrintOpens(large, "2 MB store");
+    std::printf("  the same file written at once (as the store writes it): %.1f ms, ratio %.2fx\n", atOnceTime,
+                atOnceTime / emptyTime);
+    PrintFileCalls(empty, "empty store");
+    PrintFileCalls(large, "2 MB store");
 
     Store usbflags = MakeStore("usbflags");
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         WriteUsbflags(usbflags, 1000);
-        const auto start = std::chrono::steady_clock::now();
-        Run({WEXAL_BINARY_PATH, "-usbcomp:", "8"}, usbflags);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(Milliseconds({WEXAL_BINARY_PATH, "-usbcomp:", "8"}, usbflags));
     }
-    std::sort(times.begin(), times.end());
     std::printf("wexal -usbcomp: 8 with 1000 matching usbflags subkeys (median of 5 runs, whole run): %.1f ms "
                 "(target: under 1000 ms)\n",
-                times[2]);
+                Median(times));
 
-    for (const Store* store : {&empty, &large, &usbflags}) fs::remove_all(store->folder);
+    for (const Store* store : {&empty, &large, &largeAtOnce, &usbflags}) fs::remove_all(store->folder);
     return 0;
 }

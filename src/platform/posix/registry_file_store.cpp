@@ -39,6 +39,7 @@ RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, Regist
     : path_(std::move(path)), root_(root), modes_(modes) {}
 
 void RegistryFileStore::Forget(const FileIdentity& identity, bool missing) {
+    ++generation_;
     parsed_ = missing;
     parseResult_ = kRegistryOk;
     cached_ = RegistryTree();
@@ -130,11 +131,26 @@ long RegistryFileStore::Read(const std::function<long(const RegistryTree&)>& rea
     return result == kRegistryOk ? read(cached_) : result;
 }
 
-long RegistryFileStore::ReadKey(const std::wstring& path, const std::function<long(const RegistryKeyEntry*)>& read) {
+long RegistryFileStore::ReadValue(const std::wstring& path, const std::wstring& name, RegistryKeySnapshot* snapshot,
+                                  RegistryValue* value) {
     std::lock_guard<std::mutex> guard(mutex_);
-    auto inTree = [&](RegistryTree& tree) {
+    if (snapshot->generation != generation_) {
+        const long result = ReadKeyValues(path, &snapshot->values);
+        if (result != kRegistryOk) return result;
+        // Refresh may have moved the generation on: the values are those of the generation now.
+        snapshot->generation = generation_;
+    }
+    auto found = snapshot->values.find(name);
+    if (found == snapshot->values.end()) return kRegistryNotFound;
+    *value = found->second;
+    return kRegistryOk;
+}
+
+long RegistryFileStore::ReadKeyValues(const std::wstring& path, RegistryKeySnapshot::Values* values) {
+    auto inTree = [&](const RegistryTree& tree) {
         auto found = tree.keys.find(path);
-        return read(found == tree.keys.end() ? nullptr : &found->second);
+        *values = found == tree.keys.end() ? RegistryKeySnapshot::Values() : found->second.values;
+        return kRegistryOk;
     };
     if (updating_) return inTree(updateTree_);
     long result = Refresh();
@@ -145,7 +161,10 @@ long RegistryFileStore::ReadKey(const std::wstring& path, const std::function<lo
         if (result != kRegistryOk) return result;
         RegistryKeyEntry entry;
         bool present = false;
-        if (subtree && ReadSubtreeKey(*subtree, path, &entry, &present)) return read(present ? &entry : nullptr);
+        if (subtree && ReadSubtreeKey(*subtree, path, &entry, &present)) {
+            *values = std::move(entry.values);
+            return kRegistryOk;
+        }
     }
     // The sections cannot tell (or the file is parsed already): the whole file decides.
     result = ParseAll();
@@ -168,6 +187,8 @@ long RegistryFileStore::Lock() {
 }
 
 long RegistryFileStore::Store(const RegistryTree& tree) {
+    // Even a failed write may have replaced the file: what was read before is stale.
+    ++generation_;
     const long result = ReplaceStoreFile(target_, WriteRegistryText(tree, root_), modes_.file);
     if (result != kRegistryOk) return result;
     cacheValid_ = false;
@@ -185,6 +206,7 @@ long RegistryFileStore::Update(const Change& change) {
     std::lock_guard<std::mutex> guard(mutex_);
     bool changed = false;
     if (updating_) {
+        ++generation_;
         const long result = change(updateTree_, &changed);
         if (result == kRegistryOk && changed) updateChanged_ = true;
         return result;
@@ -215,6 +237,7 @@ long RegistryFileStore::BeginUpdate() {
     }
     updateTree_ = cached_;
     updating_ = true;
+    ++generation_;
     updateChanged_ = false;
     return kRegistryOk;
 }
@@ -224,6 +247,7 @@ long RegistryFileStore::CommitUpdate() {
     if (!updating_) return kRegistryOk;
     const long result = updateChanged_ ? Store(updateTree_) : kRegistryOk;
     updating_ = false;
+    ++generation_;
     updateTree_ = RegistryTree();
     lock_.Release();
     return result;
@@ -233,6 +257,7 @@ void RegistryFileStore::AbandonUpdate() {
     std::lock_guard<std::mutex> guard(mutex_);
     if (!updating_) return;
     updating_ = false;
+    ++generation_;
     updateTree_ = RegistryTree();
     lock_.Release();
 }

@@ -1,8 +1,9 @@
 // One root's .reg file. Reads use the tree parsed at the file's last
 // change (a run's logger reads some 150 values; each must not re-parse the
-// file). Writers hold the file's lock for their whole read-change-write, so
-// two processes never lose each other's changes, and replace the file
-// atomically and durably.
+// file), and a key read through a snapshot is not even looked up again
+// until the generation moves on. Writers hold the file's lock for their
+// whole read-change-write, so two processes never lose each other's
+// changes, and replace the file atomically and durably.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,14 @@ struct stat;
 
 namespace wexal::platform {
 
+// One key's values as a read went through them, and the store's generation
+// at that read: while the generation is unchanged, the values still hold.
+struct RegistryKeySnapshot {
+    using Values = std::map<std::wstring, RegistryValue, RegistryPathLess>;
+    unsigned long long generation = 0;  // 0: not read yet
+    Values values;                      // none when the key is missing
+};
+
 struct RegistryStoreModes {
     unsigned file;    // a file the store makes: 0644 for the machine, 0600 for a user
     unsigned folder;  // a folder it makes for the file
@@ -35,9 +44,12 @@ public:
     // Runs read on the tree as the file holds it now; a missing file is an
     // empty tree. Inside an update, the update's tree.
     long Read(const std::function<long(const RegistryTree&)>& read);
-    // Runs read on one key's entry (null when the key does not exist). This
-    // is the logger's many reads: it needs only the key's own sections.
-    long ReadKey(const std::wstring& path, const std::function<long(const RegistryKeyEntry*)>& read);
+    // The value name of the key at path, as snapshot holds it. A snapshot
+    // read at the current generation answers without a look at the file;
+    // any other is read again first, with one look. This is the logger's
+    // many reads: it needs only the key's own sections.
+    long ReadValue(const std::wstring& path, const std::wstring& name, RegistryKeySnapshot* snapshot,
+                   RegistryValue* value);
 
     using Change = std::function<long(RegistryTree&, bool* changed)>;
     // Runs change on the current tree under the lock and stores the result
@@ -66,6 +78,8 @@ private:
     void Forget(const FileIdentity& identity, bool missing);
     // Opens the file for reading; a file that changed since Refresh resets the caches.
     long OpenCurrent(int* fd);
+    // The key's values as the file or the update holds them now.
+    long ReadKeyValues(const std::wstring& path, RegistryKeySnapshot::Values* values);
     // The whole tree of the file, parsed once per change of it.
     long ParseAll();
     // The sections of the file that bear on one subtree; null when the
@@ -79,6 +93,9 @@ private:
     const RegistryStoreModes modes_;
 
     std::mutex mutex_;
+    // Moves on whenever what reads answer may change: a change this process
+    // makes, an update's start or end, a change of the file found by a look.
+    unsigned long long generation_ = 1;
     bool cacheValid_ = false;
     FileIdentity cachedIdentity_;
     bool missing_ = false;  // no file: an empty store

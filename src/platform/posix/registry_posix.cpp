@@ -1,6 +1,11 @@
 // The Linux registry: one .reg file per root (registry_file_store.h holds
-// the file rules). Handles keep only their key's path; every call reaches
-// the store, so a handle sees the file as it is now.
+// the file rules). A read-only handle reads its key's values once, at its
+// first QueryValue, and answers later ones from them for as long as this
+// process leaves the store as it was: the logger reads some 70 values per
+// key per settings reload, and one look at the file per handle is enough.
+// What another process writes meanwhile is seen by the next handle opened
+// (each reload opens new ones). Every other call, and every call on a
+// writable handle, reaches the store and sees the file as it is now.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -31,13 +36,8 @@ public:
         : store_(store), path_(NormalizeRegistryPath(path)), writable_(writable) {}
 
     long QueryValue(const std::wstring& name, RegistryValue* value) override {
-        return store_.ReadKey(path_, [&](const RegistryKeyEntry* entry) {
-            if (!entry) return kRegistryNotFound;
-            auto found = entry->values.find(name);
-            if (found == entry->values.end()) return kRegistryNotFound;
-            *value = found->second;
-            return kRegistryOk;
-        });
+        RegistryKeySnapshot now;  // not read yet: the store reads the key afresh
+        return store_.ReadValue(path_, name, writable_ ? &now : &snapshot_, value);
     }
 
     long SetValue(const std::wstring& name, const RegistryValue& value) override {
@@ -92,6 +92,7 @@ private:
     RegistryFileStore& store_;
     std::wstring path_;
     bool writable_;
+    RegistryKeySnapshot snapshot_;  // a read-only handle's values
 };
 
 class FileRegistryUpdate : public RegistryUpdate {

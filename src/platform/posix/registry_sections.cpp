@@ -21,17 +21,23 @@ bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 char FoldAscii(char byte) { return (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte + 32) : byte; }
 
 // The relation of a section name's path (the bytes after the root name) to
-// the normalized target, compared byte by byte while both are ASCII: most
-// sections of a large file differ within a few bytes, and this decides
-// them without decoding. Anything else takes the exact, decoded comparison.
-KeyRelation RelationOf(std::string_view path, const std::wstring& target, const std::string& targetBytes) {
+// the normalized target (targetBytes: it in UTF-8, ASCII letters in lower
+// case), compared byte by byte while both are ASCII: most sections of a
+// large file differ within a few bytes, and this decides them without
+// decoding. Anything else takes the exact, decoded comparison. *differsAt
+// is where an ordinary character that differs from the target's decided
+// "unrelated" (the path's bytes up to it alone decide that); npos when
+// anything else decided.
+KeyRelation RelationOf(std::string_view path, const std::wstring& target, const std::string& targetBytes,
+                       size_t* differsAt) {
+    *differsAt = std::string_view::npos;
     size_t i = 0;
     while (i < path.size() && path[i] == '\\') ++i;
     size_t j = 0;
     for (;;) {
         // The common case first: equal ordinary characters.
         while (i < path.size() && j < targetBytes.size() && path[i] != '\\' && IsAscii(path[i]) &&
-               FoldAscii(path[i]) == FoldAscii(targetBytes[j])) {
+               FoldAscii(path[i]) == targetBytes[j]) {
             ++i;
             ++j;
         }
@@ -45,7 +51,10 @@ KeyRelation RelationOf(std::string_view path, const std::wstring& target, const 
         const char a = path[i];
         const char b = targetBytes[j];
         if (!IsAscii(a) || !IsAscii(b)) break;
-        if (a != '\\' && b != '\\') return KeyRelation::Unrelated;  // a differing character
+        if (a != '\\' && b != '\\') {
+            *differsAt = i;
+            return KeyRelation::Unrelated;
+        }
         if (a != b) return KeyRelation::Unrelated;
         // One separator in the target stands for any run of them in the section name.
         i = rest;
@@ -77,6 +86,8 @@ std::wstring SubtreeKeyFor(const std::wstring& path) {
 RegistrySubtreeScanner::RegistrySubtreeScanner(RegistryRoot root, const std::wstring& subtreeKey)
     : rootName_(EncodeUtf8(RegistryRootName(root))), key_(NormalizeRegistryPath(subtreeKey)),
       keyBytes_(EncodeUtf8(key_)) {
+    // RelationOf folds both sides; folded once here, the key's bytes cost it less.
+    for (char& byte : keyBytes_) byte = FoldAscii(byte);
     subtree_.key = key_;
 }
 
@@ -132,6 +143,12 @@ void RegistrySubtreeScanner::Feed(const char* data, size_t size) {
     if (size > 0) previous_ = data[size - 1];
 }
 
+bool RegistrySubtreeScanner::RepeatsRuledOut(std::string_view line) const {
+    // Its ']' comes after the byte that ruled the last one out.
+    return !ruledOut_.empty() && line.size() > ruledOut_.size() &&
+           std::memcmp(line.data(), ruledOut_.data(), ruledOut_.size()) == 0;
+}
+
 void RegistrySubtreeScanner::EndSectionLine(std::string_view line) {
     inSectionLine_ = false;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -143,16 +160,9 @@ void RegistrySubtreeScanner::EndSectionLine(std::string_view line) {
         failed_ = true;
         return;
     }
-    // Decided on the raw bytes first: nearly every section of a large file
-    // is unrelated, and costs no more than this comparison.
+    if (RepeatsRuledOut(line) || RulesOut(line, nameStart)) return;
     const std::string_view name = line.substr(nameStart, line.size() - nameStart - 1);
     const bool namesRootAlone = name == rootName_;
-    if (!namesRootAlone &&
-        !(name.size() > rootName_.size() && name.compare(0, rootName_.size(), rootName_) == 0 &&
-          name[rootName_.size()] == '\\' &&
-          RelationOf(name.substr(rootName_.size() + 1), key_, keyBytes_) != KeyRelation::Unrelated)) {
-        return;
-    }
     if (name.find('\0') != std::string_view::npos) {
         failed_ = true;
         return;
@@ -163,6 +173,22 @@ void RegistrySubtreeScanner::EndSectionLine(std::string_view line) {
     section.namesRoot = section.path.empty();
     subtree_.sections.push_back(std::move(section));
     if (!remove) body_ = &subtree_.sections.back().body;
+}
+
+bool RegistrySubtreeScanner::RulesOut(std::string_view line, size_t nameStart) {
+    const std::string_view name = line.substr(nameStart, line.size() - nameStart - 1);
+    if (name == rootName_) return false;
+    const size_t root = rootName_.size();
+    if (name.size() <= root || name[root] != '\\' || name.compare(0, root, rootName_) != 0) return true;
+    // Decided on the raw bytes: nearly every section of a large file is
+    // unrelated, and most differ from the key within a few bytes.
+    const std::string_view path = name.substr(root + 1);
+    size_t differsAt = std::string_view::npos;
+    if (RelationOf(path, key_, keyBytes_, &differsAt) != KeyRelation::Unrelated) return false;
+    if (differsAt != std::string_view::npos) {
+        ruledOut_.assign(line.data(), static_cast<size_t>(path.data() - line.data()) + differsAt + 1);
+    }
+    return true;
 }
 
 bool RegistrySubtreeScanner::Finish(RegistrySubtree* subtree) {

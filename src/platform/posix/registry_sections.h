@@ -44,11 +44,21 @@ public:
 
 private:
     void EndSectionLine(std::string_view line);
+    // Sections come in runs that begin alike (one vendor's keys after
+    // another): a section line that begins as the last one ruled out did,
+    // up to the byte that ruled it out, is ruled out too, at the cost of one
+    // comparison. line: checked to end in ']', without its line end.
+    bool RepeatsRuledOut(std::string_view line) const;
+    // Whether such a line names neither a key at or below the subtree's key
+    // nor one of its ancestors; nameStart is where its name begins, after
+    // "[" or "[-".
+    bool RulesOut(std::string_view line, size_t nameStart);
     void Append(const char* data, size_t size);
 
     std::string rootName_;
     std::wstring key_;
-    std::string keyBytes_;
+    std::string keyBytes_;  // the key in UTF-8, ASCII letters in lower case
+    std::string ruledOut_;  // the last ruled-out line, up to the byte that ruled it out
     RegistrySubtree subtree_;
     bool failed_ = false;
     bool inPrologue_ = true;  // before the first section line: header and comments

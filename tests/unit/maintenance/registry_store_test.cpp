@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <fstream>
 #include <sstream>
@@ -184,15 +185,19 @@ long SetMachineDword(Registry& registry, const std::wstring& path, const std::ws
     return key ? key->SetValue(name, MakeDwordValue(number)) : result;
 }
 
-// The number a fresh reader finds, or -1 when it finds none.
-long long ReadMachineDword(const RegistryUnderTest& store, const std::wstring& path, const std::wstring& name) {
-    auto registry = CreateFileRegistry(UserFile(store), MachineFile(store));
-    long result = 0;
-    auto key = registry->OpenKey(RegistryRoot::LocalMachine, path, false, &result);
+// The number the key holds as the handle reads it, or -1 when it finds none.
+long long ReadDword(RegistryKey* key, const std::wstring& name) {
     RegistryValue value;
     uint32_t number = 0;
     if (!key || key->QueryValue(name, &value) != kRegistryOk || !ReadDwordValue(value, &number)) return -1;
     return number;
+}
+
+// The number a fresh reader finds, or -1 when it finds none.
+long long ReadMachineDword(const RegistryUnderTest& store, const std::wstring& path, const std::wstring& name) {
+    auto registry = CreateFileRegistry(UserFile(store), MachineFile(store));
+    long result = 0;
+    return ReadDword(registry->OpenKey(RegistryRoot::LocalMachine, path, false, &result).get(), name);
 }
 
 std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
@@ -321,29 +326,94 @@ TEST(RegistryStore, DeletingAKeyThatHasSubkeysIsRefusedAsOnWindows) {
     EXPECT_EQ(a->DeleteSubKey(L"B"), kRegistryNotFound);
 }
 
+// The machine file holding only K with V, written directly as another
+// writer (or an editor, in place: same inode, same size) would.
+void WriteMachineV(const RegistryUnderTest& store, int digit) {
+    char bytes[128];
+    std::snprintf(bytes, sizeof bytes,
+                  "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=dword:0000000%d\n", digit);
+    WriteText(MachineFile(store), bytes);
+}
+
 TEST(RegistryStore, ReadsFollowEveryChangeOfTheFile) {
+    // A writable handle reads the file at every call (a read-only one keeps
+    // what it read; see the test below).
     RegistryUnderTest store(RegistryKind::Platform);
-    const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=dword:0000000%d\n";
-    auto edit = [&](int digit) {
-        char bytes[128];
-        std::snprintf(bytes, sizeof bytes, text.c_str(), digit);
-        WriteText(MachineFile(store), bytes);  // in place, as an editor may: same inode, same size
-    };
-    edit(1);
+    WriteMachineV(store, 1);
     long result = 0;
-    auto key = store.registry().OpenKey(RegistryRoot::LocalMachine, L"K", false, &result);
+    auto key = store.registry().OpenKey(RegistryRoot::LocalMachine, L"K", true, &result);
     ASSERT_TRUE(key);
     for (int digit = 2; digit <= 4; ++digit) {
-        edit(digit);
-        RegistryValue value;
-        uint32_t number = 0;
-        ASSERT_EQ(key->QueryValue(L"V", &value), kRegistryOk);
-        ASSERT_TRUE(ReadDwordValue(value, &number));
-        EXPECT_EQ(number, static_cast<uint32_t>(digit));
+        WriteMachineV(store, digit);
+        EXPECT_EQ(ReadDword(key.get(), L"V"), digit);
     }
     std::filesystem::remove(MachineFile(store));
     RegistryValue value;
     EXPECT_EQ(key->QueryValue(L"V", &value), kRegistryNotFound);
+}
+
+TEST(RegistryStore, AReadOnlyHandleKeepsWhatItReadUntilThisProcessChangesTheStore) {
+    // The logger opens its keys read-only and reads some 70 values from
+    // each: a handle looks at the file once, at its first read. What this
+    // process changes reaches every handle; what another writer changes
+    // reaches the handles opened (or first read) after it.
+    struct Case {
+        const char* name;
+        std::function<void(RegistryUnderTest&)> change;
+        long long readByOpenHandle;  // -1: no value
+        long long readByNewHandle;
+    };
+    auto machineKey = [](RegistryUnderTest& store, const std::wstring& path) {
+        long result = 0;
+        return store.registry().CreateKey(RegistryRoot::LocalMachine, path, true, &result);
+    };
+    auto setInUpdate = [&](RegistryUnderTest& store, bool commit) {
+        long result = 0;
+        auto update = store.registry().BeginUpdate(RegistryRoot::LocalMachine, &result);
+        ASSERT_TRUE(update) << result;
+        EXPECT_EQ(machineKey(store, L"K")->SetValue(L"V", MakeDwordValue(2)), kRegistryOk);
+        if (commit) {
+            EXPECT_EQ(update->Commit(), kRegistryOk);
+        }
+    };
+    const Case cases[] = {
+        {"set through another handle",
+         [&](RegistryUnderTest& store) {
+             EXPECT_EQ(machineKey(store, L"K")->SetValue(L"V", MakeDwordValue(2)), kRegistryOk);
+         },
+         2, 2},
+        {"deleted through another handle",
+         [&](RegistryUnderTest& store) { EXPECT_EQ(machineKey(store, L"K")->DeleteValue(L"V"), kRegistryOk); }, -1, -1},
+        {"key deleted through its parent",
+         [&](RegistryUnderTest& store) { EXPECT_EQ(machineKey(store, L"")->DeleteSubKeyTree(L"K"), kRegistryOk); }, -1,
+         -1},
+        {"set in an update that commits", [&](RegistryUnderTest& store) { setInUpdate(store, true); }, 2, 2},
+        {"set in an update that is dropped", [&](RegistryUnderTest& store) { setInUpdate(store, false); }, 1, 1},
+        {"file edited in place by another writer", [](RegistryUnderTest& store) { WriteMachineV(store, 2); }, 1, 2},
+        {"file replaced by another writer",
+         [](RegistryUnderTest& store) {
+             std::filesystem::rename(MachineFile(store), MachineFile(store) + ".old");
+             WriteMachineV(store, 2);
+         },
+         1, 2},
+        {"file removed by another writer",
+         [](RegistryUnderTest& store) { std::filesystem::remove(MachineFile(store)); }, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryUnderTest store(RegistryKind::Platform);
+        WriteMachineV(store, 1);
+        long result = 0;
+        auto open = store.registry().CreateKey(RegistryRoot::LocalMachine, L"K", false, &result);
+        auto unread = store.registry().CreateKey(RegistryRoot::LocalMachine, L"K", false, &result);
+        ASSERT_TRUE(open && unread);
+        ASSERT_EQ(ReadDword(open.get(), L"V"), 1);
+        c.change(store);
+        EXPECT_EQ(ReadDword(open.get(), L"V"), c.readByOpenHandle);
+        EXPECT_EQ(ReadDword(unread.get(), L"V"), c.readByNewHandle);
+        auto fresh = store.registry().CreateKey(RegistryRoot::LocalMachine, L"K", false, &result);
+        EXPECT_EQ(ReadDword(fresh.get(), L"V"), c.readByNewHandle);
+    }
 }
 
 TEST(RegistryStore, CommentsSurviveARewrite) {
@@ -507,7 +577,9 @@ TEST(RegistryText, ParseWriteParseGivesTheSameTree) {
 
 TEST(RegistrySections, ReadingOneKeyAgreesWithTheWholeParse) {
     // Deletions of the key and of an ancestor, a section named twice in
-    // other spellings, doubled separators, a non-ASCII name, the root.
+    // other spellings, doubled separators, a non-ASCII name, the root; runs
+    // of sections that begin alike, where one ruled out is followed by
+    // others that begin as it did up to a byte or two.
     const std::string text =
         "\xEF\xBB\xBF; station file\r\nWindows Registry Editor Version 5.00\r\n\r\n"
         "[HKEY_LOCAL_MACHINE]\r\n\"r\"=dword:00000001\r\n"
@@ -519,7 +591,16 @@ TEST(RegistrySections, ReadingOneKeyAgreesWithTheWholeParse) {
         "\"Long\"=hex:01,\\\r\n  02\r\n"
         "[HKEY_LOCAL_MACHINE\\Software\\\xc3\x89t\xc3\xa9]\r\n\"e\"=dword:00000003\r\n"
         "[-HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\Gone]\r\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\Gone\\Child]\r\n";
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\Gone\\Child]\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolX]\r\n\"a\"=dword:00000004\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolX\\Y]\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\WEXAL]\r\n\"Late\"=dword:00000005\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebugger]\r\n\"b\"=dword:00000006\r\n"
+        "[-HKEY_LOCAL_MACHINE\\Software\\ToolX]\r\n"
+        "[-HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\WEXAL\\Gone]\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\T]\r\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\"s\"=dword:00000007\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\toolboxdebug\\wexal]\r\n\"Last\"=dword:00000008\r\n";
     RegistryTree whole;
     size_t badLine = 0;
     ASSERT_TRUE(ParseRegistryText(text, RegistryRoot::LocalMachine, &whole, &badLine)) << badLine;
@@ -530,7 +611,9 @@ TEST(RegistrySections, ReadingOneKeyAgreesWithTheWholeParse) {
                                   L"SOFTWARE\\Other",
                                   L"Software\\\u00e9T\u00c9",
                                   L"Software\\ToolBoxDebug\\Gone",
-                                  L"Software\\ToolBoxDebug\\Missing"};
+                                  L"Software\\ToolBoxDebug\\Missing",
+                                  L"Software\\ToolX\\Y",
+                                  L"Software\\ToolBoxDebugger"};
     for (const size_t piece : {size_t{1}, size_t{7}, text.size()}) {
         for (const std::wstring& path : paths) {
             SCOPED_TRACE(std::to_string(piece) + " " + EncodeUtf8(path));
