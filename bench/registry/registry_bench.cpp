@@ -1,7 +1,8 @@
 // The settings store's cost to whole runs of the tool. Run:
 //   build/bench/bench/registry/bench_registry
 // Prints the median time of "wexal ?" with an empty store and with a 2 MB
-// HKEY_LOCAL_MACHINE.reg (target: within 1.2x), the opens and stats of each
+// HKEY_LOCAL_MACHINE.reg written a while before (target: within 1.2x), the
+// same within moments of the file's writing, the opens and stats of each
 // .reg file in one run (counted with strace when it is installed), and
 // "-usbcomp: 8" with 1,000 matching usbflags subkeys (target: under a
 // second).
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,23 +154,37 @@ int main() {
     WriteLargeMachineFile(largeAtOnce, true);
 
     // In turns, so that a change of the machine's load weighs on all alike.
+    // First within a moment of the files' writing, when no run may keep a
+    // scan of them yet (each run reads the file through) ...
     std::vector<double> emptyTimes;
-    std::vector<double> largeTimes;
+    std::vector<double> freshTimes;
     std::vector<double> atOnceTimes;
     for (int run = 0; run < kRuns; ++run) {
         emptyTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, empty));
-        largeTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, large));
+        freshTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, large));
         atOnceTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, largeAtOnce));
     }
-    const double emptyTime = Median(emptyTimes);
-    const double largeTime = Median(largeTimes);
-    const double atOnceTime = Median(atOnceTimes);
+    // ... then as on a station, where the file was written long before the
+    // run: the first run keeps its scan, and the later ones read that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    Milliseconds({WEXAL_BINARY_PATH, "?"}, large);
+    std::vector<double> settledEmptyTimes;
+    std::vector<double> settledTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        settledEmptyTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, empty));
+        settledTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, large));
+    }
+    const double emptyTime = Median(settledEmptyTimes);
+    const double largeTime = Median(settledTimes);
     std::printf("wexal ? (median of %d runs)\n", kRuns);
     std::printf("  empty store:                  %8.1f ms\n", emptyTime);
     std::printf("  2 MB HKEY_LOCAL_MACHINE.reg:  %8.1f ms\n", largeTime);
     std::printf("  ratio:                        %8.2fx (target: at most 1.20x)\n", largeTime / emptyTime);
-    std::printf("  the same file written at once (as the store writes it): %.1f ms, ratio %.2fx\n", atOnceTime,
-                atOnceTime / emptyTime);
+    const double freshEmpty = Median(emptyTimes);
+    std::printf("  within 2 s of the file's writing (no scan kept yet): %.1f ms, ratio %.2fx; "
+                "the same file written at once: %.1f ms, ratio %.2fx\n",
+                Median(freshTimes), Median(freshTimes) / freshEmpty, Median(atOnceTimes),
+                Median(atOnceTimes) / freshEmpty);
     PrintFileCalls(empty, "empty store");
     PrintFileCalls(large, "2 MB store");
 

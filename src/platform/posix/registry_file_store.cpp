@@ -26,17 +26,13 @@ bool ReadAll(int fd, std::string* bytes) {
 
 }  // namespace
 
-bool RegistryFileStore::FileIdentity::operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
-           changed == other.changed;
-}
-
 RegistryFileStore::FileIdentity RegistryFileStore::IdentityOf(const struct ::stat& info) {
     return FileIdentity{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
-RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes)
-    : path_(std::move(path)), root_(root), modes_(modes) {}
+RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes,
+                                     const RegistryScanCache* scanCache)
+    : path_(std::move(path)), root_(root), modes_(modes), scanCache_(scanCache) {}
 
 void RegistryFileStore::Forget(const FileIdentity& identity, bool missing) {
     ++generation_;
@@ -105,19 +101,27 @@ long RegistryFileStore::ScanSubtree(const std::wstring& key, const RegistrySubtr
         int fd = -1;
         const long result = OpenCurrent(&fd);
         if (result != kRegistryOk) return result;
-        // A piece at a time: the file is not held in memory whole.
-        RegistrySubtreeScanner scanner(root_, key);
-        char piece[65536];
-        ssize_t count = 0;
-        while ((count = ::read(fd, piece, sizeof piece)) > 0 || (count < 0 && errno == EINTR)) {
-            if (count > 0) scanner.Feed(piece, static_cast<size_t>(count));
-        }
-        const int error = errno;
-        ::close(fd);
-        if (count < 0) return StoreErrnoResult(error);
         RegistrySubtree scanned;
-        known = subtrees_.emplace(key, std::nullopt).first;
-        if (scanner.Finish(&scanned)) known->second = std::move(scanned);
+        if (scanCache_ && scanCache_->Load(path_, cachedIdentity_, key, &scanned)) {
+            ::close(fd);
+            known = subtrees_.emplace(key, std::move(scanned)).first;
+        } else {
+            // A piece at a time: the file is not held in memory whole.
+            RegistrySubtreeScanner scanner(root_, key);
+            char piece[65536];
+            ssize_t count = 0;
+            while ((count = ::read(fd, piece, sizeof piece)) > 0 || (count < 0 && errno == EINTR)) {
+                if (count > 0) scanner.Feed(piece, static_cast<size_t>(count));
+            }
+            const int error = errno;
+            ::close(fd);
+            if (count < 0) return StoreErrnoResult(error);
+            known = subtrees_.emplace(key, std::nullopt).first;
+            if (scanner.Finish(&scanned)) {
+                if (scanCache_) scanCache_->Save(path_, cachedIdentity_, scanned);
+                known->second = std::move(scanned);
+            }
+        }
     }
     if (known->second) *subtree = &*known->second;
     return kRegistryOk;

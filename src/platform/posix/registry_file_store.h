@@ -1,7 +1,8 @@
 // One root's .reg file. Reads use the tree parsed at the file's last
 // change (a run's logger reads some 150 values; each must not re-parse the
 // file), and a key read through a snapshot is not even looked up again
-// until the generation moves on. Writers hold the file's lock for their
+// until the generation moves on; a large file's scans may come from the
+// previous runs (registry_scan_cache.h). Writers hold the file's lock for their
 // whole read-change-write, so two processes never lose each other's
 // changes, and replace the file atomically and durably.
 #pragma once
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/posix/registry_file_lock.h"
+#include "platform/posix/registry_scan_cache.h"
 #include "platform/posix/registry_sections.h"
 #include "platform/posix/registry_text.h"
 #include "platform/registry.h"
@@ -39,7 +41,9 @@ struct RegistryStoreModes {
 
 class RegistryFileStore {
 public:
-    RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes);
+    // scanCache, when given, keeps the scans of a large file between runs; it outlives the store.
+    RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes,
+                      const RegistryScanCache* scanCache = nullptr);
 
     // Runs read on the tree as the file holds it now; a missing file is an
     // empty tree. Inside an update, the update's tree.
@@ -63,14 +67,7 @@ public:
     void AbandonUpdate();
 
 private:
-    struct FileIdentity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = -1;
-        long long modified = 0;  // nanoseconds
-        long long changed = 0;
-        bool operator==(const FileIdentity& other) const;
-    };
+    using FileIdentity = RegistryFileIdentity;
     static FileIdentity IdentityOf(const struct ::stat& info);
 
     // Forgets what was read when the file is no longer the one read. Called with mutex_ held.
@@ -91,6 +88,7 @@ private:
     const std::string path_;
     const RegistryRoot root_;
     const RegistryStoreModes modes_;
+    const RegistryScanCache* const scanCache_;
 
     std::mutex mutex_;
     // Moves on whenever what reads answer may change: a change this process

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/posix/registry_scan_cache.h"
 #include "platform/registry.h"
 
 namespace wexal::platform {
@@ -14,6 +15,8 @@ namespace wexal::platform {
 // for the local machine. `environment` answers a variable's value ("" when unset).
 std::string RegistryFilePath(RegistryRoot root, const std::function<std::string(const char*)>& environment);
 
-std::unique_ptr<Registry> CreateFileRegistry(const std::string& currentUserFile, const std::string& localMachineFile);
+// scanCache keeps the scans of large files between runs; none by default.
+std::unique_ptr<Registry> CreateFileRegistry(const std::string& currentUserFile, const std::string& localMachineFile,
+                                             std::unique_ptr<RegistryScanCache> scanCache = nullptr);
 
 }  // namespace wexal::platform
