@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,11 @@ void UsageRow(const bench::HermeticHome& home, const std::string& wexal, int rou
     bench::PrintRow("wexal ?", "ms/run", tool, "/bin/true", reference, 1.5);
 }
 
-// What no logged run can go below on this machine: the same anchor against
-// a C program that takes only the log's file steps of a run (log_floor.c).
-void FloorRow(const bench::HermeticHome& home, int rounds) {
+// What a logged run stands on, each against the same anchor: a C program
+// that takes only the log's file steps of a run (log_floor.c), and the tool
+// itself when it finds no log folder (its start, settings aside, and the
+// usage text).
+void FloorRows(const bench::HermeticHome& home, const std::string& wexal, int rounds) {
     bench::Summary floor;
     bench::Summary reference;
     if (!TimePair({LOG_FLOOR_PATH, {}}, {"/bin/true", {}}, home.ChildEnvironment(), rounds, &floor, &reference)) {
@@ -118,6 +121,20 @@ void FloorRow(const bench::HermeticHome& home, int rounds) {
         return;
     }
     bench::PrintRow("log file steps alone (bench_log_floor)", "ms/run", floor, "/bin/true", reference, 1.5);
+
+    // A regular file where the application data folder should be: no log folder.
+    std::vector<std::string> environment = home.ChildEnvironment();
+    const std::string notAFolder = (home.root() / "not-a-folder").string();
+    std::ofstream(notAFolder) << "a file\n";
+    for (auto& entry : environment) {
+        if (entry.rfind("WEXAL_COMMON_APPDATA=", 0) == 0) entry = "WEXAL_COMMON_APPDATA=" + notAFolder + "/none";
+    }
+    bench::Summary bare;
+    if (!TimePair({wexal, {"?"}}, {"/bin/true", {}}, environment, rounds, &bare, &reference)) {
+        std::printf("wexal ? without a log folder vs /bin/true: skipped (a run failed)\n\n");
+        return;
+    }
+    bench::PrintRow("wexal ? without a log folder", "ms/run", bare, "/bin/true", reference, 1.5);
 }
 
 void LoggerStartRow(const bench::HermeticHome& home, int rounds) {
@@ -150,7 +167,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (wanted("usage")) UsageRow(home, wexal, rounds);
     std::fflush(stdout);
-    if (wanted("floor")) FloorRow(home, rounds);
+    if (wanted("floor")) FloorRows(home, wexal, rounds);
     std::fflush(stdout);
     // Each round fills the folder anew and takes a second before the sweep is fast.
     if (wanted("start")) LoggerStartRow(home, rounds > 5 ? 5 : rounds);
