@@ -31,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using wexal::bench::CountingConsole;
+using wexal::bench::ForEachListingKey;
 using wexal::bench::IdleClock;
 using wexal::radio::kSarListingReads;
 
@@ -40,28 +41,6 @@ std::wstring LibraryPath(const char* built) {
     if (!path.empty() && path[0] == L'/') path = L"Z:" + path;  // the Linux side's files under wine
 #endif
     return path;
-}
-
-// The listing's keys, in its order, each handed to `read`.
-template <class Read>
-uint32_t ForEachListingKey(Read read) {
-    uint32_t sum = 0;
-    for (uint32_t tech = 0; tech < 4; ++tech) {
-        for (uint32_t band = 0; band < 70; ++band) {
-            for (uint32_t state = 0; state < 9; ++state) {
-                const uint32_t modulations = tech == 3 ? 2 : 1;
-                const uint32_t lastSlot = tech == 3 ? 5 : 1;
-                for (uint32_t modulation = 0; modulation < modulations; ++modulation) {
-                    for (uint32_t slot = 1; slot <= lastSlot; ++slot) {
-                        uint32_t backoff = 0xFFFFFFFFu;
-                        read(tech, band, state, modulation, slot, &backoff);
-                        sum += backoff;
-                    }
-                }
-            }
-        }
-    }
-    return sum;
 }
 
 // Nanoseconds per read of one run of `listing`.

@@ -16,6 +16,7 @@
 namespace {
 
 using wexal::bench::CountingConsole;
+using wexal::bench::ForEachListingKey;
 using wexal::bench::IdleClock;
 using wexal::radio::kSarListingReads;
 
@@ -51,22 +52,7 @@ void BM_SimulatorGetSarBackoff(benchmark::State& state) {
     if (!SimulatorAnswers(state)) return;
     wexal::modem::ModemApi& modem = Simulator();
     for (auto _ : state) {
-        uint32_t sum = 0;
-        for (uint32_t tech = 0; tech < 4; ++tech) {
-            for (uint32_t band = 0; band < 70; ++band) {
-                for (uint32_t st = 0; st < 9; ++st) {
-                    const uint32_t modulations = tech == 3 ? 2 : 1;
-                    const uint32_t lastSlot = tech == 3 ? 5 : 1;
-                    for (uint32_t modulation = 0; modulation < modulations; ++modulation) {
-                        for (uint32_t slot = 1; slot <= lastSlot; ++slot) {
-                            uint32_t backoff = 0xFFFFFFFFu;
-                            modem.GetSarBackoff(tech, band, st, modulation, slot, &backoff);
-                            sum += backoff;
-                        }
-                    }
-                }
-            }
-        }
+        const uint32_t sum = ForEachListingKey([&](auto... key) { modem.GetSarBackoff(key...); });
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kSarListingReads);

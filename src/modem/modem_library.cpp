@@ -60,10 +60,6 @@ constexpr OperationInfo kOperations[] = {
 #undef WEXAL_INFO
 };
 
-std::wstring ChooseLibraryFile() {
-    std::wstring file = platform::GetEnvironment("WEXAL_MODEM_LIBRARY");
-    return file.empty() ? platform::DefaultModemLibraryName() : file;
-}
 }  // namespace
 
 struct ModemLibrary::Operation {
@@ -71,10 +67,13 @@ struct ModemLibrary::Operation {
     void* address = nullptr;
 };
 
-ModemLibrary::ModemLibrary() : ModemLibrary(ChooseLibraryFile()) {
+ModemLibrary::ModemLibrary() : ModemLibrary(platform::GetEnvironment("WEXAL_MODEM_LIBRARY")) {
     // Only the default library gives way to the fallbacks: a library named
     // by WEXAL_MODEM_LIBRARY is that library or none.
-    tryFallbacks_ = platform::GetEnvironment("WEXAL_MODEM_LIBRARY").empty();
+    if (file_.empty()) {
+        file_ = platform::DefaultModemLibraryName();
+        tryFallbacks_ = true;
+    }
 }
 
 ModemLibrary::ModemLibrary(std::wstring file)

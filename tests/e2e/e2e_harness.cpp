@@ -30,13 +30,6 @@ std::string WindowsSimDll() {
 
 bool FileExists(const std::string& path) { return !path.empty() && fs::exists(path); }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string FindOnPath(const char* name) {
     const char* path = std::getenv("PATH");
     if (!path) return "";
@@ -87,6 +80,19 @@ void Merge(std::vector<std::string>& env, const std::vector<std::string>& extra)
 }
 
 }  // namespace
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
 
 ToolEnvironment::ToolEnvironment() {
     std::string base = fs::temp_directory_path().string() + "/wexal-e2e-XXXXXX";
@@ -199,8 +205,8 @@ ToolRun ToolEnvironment::Spawn(const std::vector<std::string>& argv, const std::
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
+    run.out = ReadBytes(outPath);
+    run.err = ReadBytes(errPath);
     return run;
 }
 
@@ -217,12 +223,10 @@ std::vector<std::string> ToolEnvironment::JournalLines() const {
     return lines;
 }
 
-std::string ToolEnvironment::ReadFile(const std::string& relative) const { return Slurp(Path(relative)); }
+std::string ToolEnvironment::ReadFile(const std::string& relative) const { return ReadBytes(Path(relative)); }
 
 void ToolEnvironment::WriteFile(const std::string& relative, const std::string& bytes) const {
-    fs::create_directories(fs::path(Path(relative)).parent_path());
-    std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
-    out << bytes;
+    WriteBytes(Path(relative), bytes);
 }
 
 bool ToolEnvironment::Exists(const std::string& relative) const { return fs::exists(Path(relative)); }

@@ -3,10 +3,17 @@
 // and call journal.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace wexal::e2e {
+
+// A file's bytes as they are ("" when it cannot be read), for files outside
+// an environment's folder as well as in it.
+std::string ReadBytes(const std::filesystem::path& path);
+// Replaces the file's bytes, making its folders first.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 struct ToolRun {
     std::string out;  // standard output, byte for byte

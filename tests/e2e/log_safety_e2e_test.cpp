@@ -29,18 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
@@ -201,11 +189,11 @@ TEST(LogSafetyE2e, ARelativeLogNameSparesTheExecutableAndItsFiles) {
     const fs::path bin = fs::path(env.dir()) / "bin";
     fs::create_directories(bin);
     fs::copy_file(WEXAL_BINARY_PATH, bin / "wexal");
-    for (const char* name : kNotLogs) Write(bin / name, std::string("not a log: ") + name);
+    for (const char* name : kNotLogs) WriteBytes(bin / name, std::string("not a log: ") + name);
     env.UseExecutables((bin / "wexal").string(), "");
     SetLogSettings(env, "\"OutputFileName\"=\"WEXAL.txt\"\r\n");
     for (int run = 0; run < 2; ++run) EXPECT_EQ(env.Run({"?"}).exitCode, 0);
-    for (const char* name : kNotLogs) EXPECT_EQ(Read(bin / name), std::string("not a log: ") + name);
+    for (const char* name : kNotLogs) EXPECT_EQ(ReadBytes(bin / name), std::string("not a log: ") + name);
     // The first run's log went into the archive beside the executable.
     EXPECT_EQ(LogFiles(bin / "WEXAL Archived Logs").size(), 1u);
     EXPECT_EQ(LogFiles(bin).size(), 2u) << "the readme and the second run's log";
@@ -217,7 +205,7 @@ TEST(LogSafetyE2e, UnderWineTheExecutableStillStartsAfterARunBesideItsLog) {
     const fs::path bin = fs::path(env.dir()) / "bin";
     fs::create_directories(bin);
     fs::copy_file(std::string(WEXAL_WINDOWS_BUILD) + "/WEXAL.exe", bin / "WEXAL.exe");
-    for (const char* name : {"WEXAL Readme.txt", "WEXAL.cfg"}) Write(bin / name, "kept");
+    for (const char* name : {"WEXAL Readme.txt", "WEXAL.cfg"}) WriteBytes(bin / name, "kept");
     env.UseExecutables("", (bin / "WEXAL.exe").string());
     // A prefix of this test's own: the setting must not reach other tests' runs.
     env.AddEnvironment("WINEPREFIX=" + env.Path("wine"));
@@ -227,14 +215,14 @@ TEST(LogSafetyE2e, UnderWineTheExecutableStillStartsAfterARunBesideItsLog) {
                     {"/usr/bin/env", "WINEPREFIX=" + env.Path("wine"), "WINEDEBUG=-all",
                      "WINEDLLOVERRIDES=mscoree,mshtml=", "wine"});
     ASSERT_EQ(reg.Wait(), 0);
-    const std::string before = Read(bin / "WEXAL.exe");
+    const std::string before = ReadBytes(bin / "WEXAL.exe");
     for (int run = 0; run < 2; ++run) {
         const ToolRun result = env.RunWindows({"?"});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("-smbios"), std::string::npos) << "run " << run << " started and showed the usage";
     }
-    EXPECT_EQ(Read(bin / "WEXAL.exe"), before);
-    for (const char* name : {"WEXAL Readme.txt", "WEXAL.cfg"}) EXPECT_EQ(Read(bin / name), "kept");
+    EXPECT_EQ(ReadBytes(bin / "WEXAL.exe"), before);
+    for (const char* name : {"WEXAL Readme.txt", "WEXAL.cfg"}) EXPECT_EQ(ReadBytes(bin / name), "kept");
     EXPECT_EQ(LogFiles(bin / "WEXAL Archived Logs").size(), 1u);
 }
 
@@ -244,7 +232,7 @@ TEST(LogSafetyE2e, ATinySizeLimitKeepsEveryTracedLineInOrder) {
     ASSERT_EQ(whole.Run({"-conf", "-im", "-ic"}).exitCode, 0);
     const std::vector<fs::path> single = LogFiles(LogFolder(whole));
     ASSERT_EQ(single.size(), 1u);
-    const std::vector<std::string> expected = TracedLines(Read(single[0]));
+    const std::vector<std::string> expected = TracedLines(ReadBytes(single[0]));
     ASSERT_GT(expected.size(), 30u);
 
     ToolEnvironment split;
@@ -256,7 +244,7 @@ TEST(LogSafetyE2e, ATinySizeLimitKeepsEveryTracedLineInOrder) {
     files.push_back(current[0]);
     std::vector<std::string> lines;
     for (const auto& file : InWrittenOrder(files)) {
-        const auto more = TracedLines(Read(file));
+        const auto more = TracedLines(ReadBytes(file));
         lines.insert(lines.end(), more.begin(), more.end());
     }
     EXPECT_GT(files.size(), 2u);
@@ -272,7 +260,7 @@ TEST(LogSafetyE2e, TheArchiveKeepsTheNewestEarlierLogsByTheirOwnTimes) {
         char name[64];
         std::snprintf(name, sizeof name, "WEXAL 2025-06-%02d_10.00.00.000.txt", 31 - day);
         const fs::path file = LogFolder(env) / name;
-        Write(file, "run of day " + std::to_string(day));
+        WriteBytes(file, "run of day " + std::to_string(day));
         struct tm june {};
         june.tm_year = 125;
         june.tm_mon = 5;
@@ -286,7 +274,7 @@ TEST(LogSafetyE2e, TheArchiveKeepsTheNewestEarlierLogsByTheirOwnTimes) {
     ASSERT_EQ(env.Run({"?"}).exitCode, 0);
     EXPECT_EQ(Names(ArchiveFolder(env)), newest);
     for (const auto& name : newest) {
-        EXPECT_EQ(Read(ArchiveFolder(env) / name).rfind("run of day ", 0), 0u);
+        EXPECT_EQ(ReadBytes(ArchiveFolder(env) / name).rfind("run of day ", 0), 0u);
     }
 }
 
@@ -305,7 +293,7 @@ TEST(LogSafetyE2e, AFloodOfAlterEventPostsCostsAFewReloadsAndNoCrash) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::vector<fs::path> logs = LogFiles(LogFolder(env));
     ASSERT_EQ(logs.size(), 1u);
-    const std::string bytes = Read(logs[0]);
+    const std::string bytes = ReadBytes(logs[0]);
     size_t reloads = 0;
     const std::string reload = "Apply TBD logging registry over-rides";
     for (size_t at = bytes.find(reload); at != std::string::npos; at = bytes.find(reload, at + 1)) ++reloads;
@@ -359,7 +347,7 @@ TEST(LogSafetyE2e, AnEventNameTakenByAnotherUserDoesNotStopTheLog) {
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<fs::path> logs = LogFiles(LogFolder(env));
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(Read(logs[0]).find("Log Ended"), std::string::npos);
+    EXPECT_NE(ReadBytes(logs[0]).find("Log Ended"), std::string::npos);
     size_t left = 0;
     for (const auto& name : taken) {
         struct stat info {};
@@ -397,7 +385,7 @@ TEST(LogSafetyE2e, FoldersOthersCouldTamperWithGetNoLog) {
          false},
         {"an earlier log is a link to another file",
          [](const ToolEnvironment& env) {
-             Write(env.Path("victim"), "precious");
+             WriteBytes(env.Path("victim"), "precious");
              fs::create_directories(LogFolder(env));
              fs::create_symlink(env.Path("victim"), LogFolder(env) / "WEXAL 2025-06-01_10.00.00.000.txt");
          },
@@ -412,7 +400,7 @@ TEST(LogSafetyE2e, FoldersOthersCouldTamperWithGetNoLog) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.out.find("Device interface ID"), std::string::npos) << "the run itself goes on";
         if (fs::exists(env.Path("victim"))) {
-            EXPECT_EQ(Read(env.Path("victim")), "precious");
+            EXPECT_EQ(ReadBytes(env.Path("victim")), "precious");
             EXPECT_TRUE(fs::is_symlink(LogFolder(env) / "WEXAL 2025-06-01_10.00.00.000.txt"));
             continue;
         }
@@ -459,7 +447,7 @@ TEST(LogSafetyE2e, ASecondInstanceLeavesTheRunningOnesLogAlone) {
     EXPECT_TRUE(fs::exists(running)) << "the running log stays in place";
     EXPECT_TRUE(LogFiles(ArchiveFolder(env)).empty());
     ASSERT_EQ(first.Wait(), 0);
-    const std::string bytes = Read(running);
+    const std::string bytes = ReadBytes(running);
     EXPECT_EQ(bytes.rfind("\r\n======= WEXAL", 0), 0u);
     EXPECT_NE(bytes.find("Log Ended"), std::string::npos);
     EXPECT_EQ(LogFiles(LogFolder(env)).size(), 2u);

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -51,19 +50,6 @@ std::string TargetName(Target target) {
 }
 
 bool IsWindows(Target target) { return target == Target::Windows; }
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void Spill(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -114,7 +100,7 @@ Outputs Collect(const ToolEnvironment& env, Target target, const ToolRun& run, c
     outputs.bytes["journal"] = env.Journal();
     const std::vector<fs::path> logs = RunLogs(env, target);
     std::string log;
-    for (const fs::path& path : logs) log += Slurp(path);
+    for (const fs::path& path : logs) log += ReadBytes(path);
     outputs.bytes["log"] = MaskLogTimes(log);
 
     for (auto it = fs::recursive_directory_iterator(env.dir()); it != fs::recursive_directory_iterator(); ++it) {
@@ -125,7 +111,7 @@ Outputs Collect(const ToolEnvironment& env, Target target, const ToolRun& run, c
             continue;
         }
         if (it->is_regular_file() && !inputs.count(relative)) {
-            outputs.bytes["files/" + relative] = Slurp(it->path());
+            outputs.bytes["files/" + relative] = ReadBytes(it->path());
         }
     }
     for (auto& [name, bytes] : outputs.bytes) bytes = MaskDateTimes(bytes);
@@ -137,7 +123,7 @@ std::map<std::string, std::string> ReadExpected(const fs::path& folder) {
     if (!fs::is_directory(folder)) return expected;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
-            expected[fs::relative(entry.path(), folder).generic_string()] = Slurp(entry.path());
+            expected[fs::relative(entry.path(), folder).generic_string()] = ReadBytes(entry.path());
         }
     }
     return expected;
@@ -146,7 +132,7 @@ std::map<std::string, std::string> ReadExpected(const fs::path& folder) {
 // Output name -> why the Windows build writes it otherwise.
 std::map<std::string, std::string> ReadDifferences(const fs::path& scenario) {
     std::map<std::string, std::string> differences;
-    for (const std::string& line : Lines(Slurp(scenario / "differences"))) {
+    for (const std::string& line : Lines(ReadBytes(scenario / "differences"))) {
         if (line.empty() || line[0] == '#') continue;
         const size_t space = line.find(' ');
         differences[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
@@ -170,22 +156,22 @@ protected:
     // Lays out the run's folder and runs the tool once.
     ToolRun RunScenario(ToolEnvironment& env, std::set<std::string>* inputs) {
         const fs::path folder = Folder();
-        if (fs::exists(folder / "modem")) env.SetScenario(Slurp(folder / "modem"));
+        if (fs::exists(folder / "modem")) env.SetScenario(ReadBytes(folder / "modem"));
         if (fs::is_directory(folder / "input")) {
             for (const auto& entry : fs::recursive_directory_iterator(folder / "input")) {
                 if (!entry.is_regular_file()) continue;
                 const std::string relative = fs::relative(entry.path(), folder / "input").generic_string();
-                env.WriteFile(relative, Slurp(entry.path()));
+                env.WriteFile(relative, ReadBytes(entry.path()));
                 inputs->insert(relative);
             }
         }
         std::string sysfs = env.Path("sysfs");
         fs::create_directories(sysfs);
-        const std::vector<std::string> chosen = Lines(Slurp(folder / "sysfs"));
+        const std::vector<std::string> chosen = Lines(ReadBytes(folder / "sysfs"));
         if (!chosen.empty() && !chosen[0].empty()) sysfs = std::string(WEXAL_TEST_FIXTURES_DIR) + "/" + chosen[0];
         env.AddEnvironment("WEXAL_SYSFS_ROOT=" + sysfs);
 
-        const std::vector<std::string> args = Lines(Slurp(folder / "args"));
+        const std::vector<std::string> args = Lines(ReadBytes(folder / "args"));
         return IsWindows(target()) ? env.RunWindows(args) : env.Run(args);
     }
 };
@@ -212,7 +198,7 @@ TEST_P(ScenarioSuite, LeavesTheExpectedBytes) {
         for (const auto& [name, bytes] : actual.bytes) {
             const bool own = IsWindows(target()) && differences.count(name);
             if (IsWindows(target()) && !own) continue;
-            Spill(folder / (own ? "expected.windows" : "expected") / name, bytes);
+            WriteBytes(folder / (own ? "expected.windows" : "expected") / name, bytes);
         }
         GTEST_SKIP() << "expected bytes written; review them";
     }

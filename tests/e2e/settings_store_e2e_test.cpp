@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +23,6 @@ namespace fs = std::filesystem;
 const std::string kBound = "  Searching for device...\r\n\r\n  Device interface ID: QCQMI0008 \r\n\r\n";
 const std::string kQdlKey = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmaro Inc\\QDL]";
 const std::string kUsbflagsKey = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\usbflags";
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Starts argv with env, standard output to outPath; the caller waits.
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outPath) {
@@ -85,7 +76,7 @@ TEST(SettingsStoreE2e, RunsWithTheSameProcessIdAsADeadWriterStillStore) {
     for (int run = 0; run < 2; ++run) {
         const std::string out = env.Path("out" + std::to_string(run) + ".txt");
         ASSERT_EQ(Wait(Start(argv, env.NativeEnvironment(), out)), 0);
-        EXPECT_EQ(Slurp(out), kBound + "  USB composition set to " + argv.back() + ". Reseting device ...\r\n");
+        EXPECT_EQ(ReadBytes(out), kBound + "  USB composition set to " + argv.back() + ". Reseting device ...\r\n");
         argv.back() = "9";
     }
     EXPECT_NE(env.ReadFile("registry/HKEY_LOCAL_MACHINE.reg").find("\"USBCOMP_OVERRIDE\"=dword:00000009"),

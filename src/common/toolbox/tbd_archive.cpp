@@ -24,13 +24,9 @@ TbdState& State() { return TbdGetState(); }
 wexal::platform::LogStorage& Storage() { return *State().platform.storage; }
 wchar_t Separator() { return Storage().Separator(); }
 
-// Names collide only within one millisecond; this bounds a folder that
-// refuses every name for another reason.
-constexpr int kMaxCounter = 10000;
-
 bool MoveIntoArchive(const std::wstring& from, const std::wstring& archive, const std::wstring& name) {
     const std::wstring target = JoinPath(archive, name, Separator());
-    for (int counter = 1; counter <= kMaxCounter; ++counter) {
+    for (int counter = 1; counter <= tbd::kMaxNameCounter; ++counter) {
         switch (Storage().Move(from, tbd::WithCounter(target, counter, Separator()))) {
         case MoveResult::Moved:
             return true;
@@ -101,7 +97,8 @@ void SweepEarlierLogs(const std::wstring& folder) {
     const std::wstring archive = ArchiveFolderOf(state.szLogFilePath);
     const size_t keep = static_cast<size_t>(std::max(0, state.iArchivedLogs.load()));
     if (logs.empty() || keep == 0) {
-        if (keep == 0 && !logs.empty()) {
+        // Logs here mean no archive is kept: they are deleted, not moved.
+        if (!logs.empty()) {
             Storage().RemoveFolder(archive);
             std::vector<std::wstring> all;
             for (const auto& log : logs) all.push_back(JoinPath(folder, log.name, Separator()));

@@ -23,4 +23,9 @@ size_t FindInName(const std::wstring& name, const std::wstring& part, bool ignor
 // on; the path itself for the first.
 std::wstring WithCounter(const std::wstring& path, int counter, wchar_t separator);
 
+// The last counter tried. Names collide only when two files are made within
+// one millisecond; this bounds a folder that refuses every name for another
+// reason.
+constexpr int kMaxNameCounter = 10000;
+
 }  // namespace tbd

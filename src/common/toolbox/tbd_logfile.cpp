@@ -55,16 +55,12 @@ void WriteFooter() {
     WriteText(footer);
 }
 
-// Names collide only when two files are made within one millisecond; this
-// bounds a folder that refuses every name for another reason.
-constexpr int kMaxCounter = 10000;
-
 // Opens the log under `base` or, while that name belongs to another running
 // logger (or, for a new file, exists at all), under the next free counter
 // name from `firstCounter` on. Records the name and counter actually used.
 std::unique_ptr<LogFile> OpenDistinct(const std::wstring& base, int firstCounter, OpenMode mode) {
     TbdState& state = State();
-    for (int counter = firstCounter; counter <= kMaxCounter; ++counter) {
+    for (int counter = firstCounter; counter <= tbd::kMaxNameCounter; ++counter) {
         const std::wstring candidate = tbd::WithCounter(base, counter, Separator());
         OpenFailure failure = OpenFailure::None;
         auto file = state.platform.storage->Open(candidate, mode, &failure);

@@ -4,19 +4,11 @@
 
 #include <cerrno>
 
+#include "platform/posix/descriptor_write.h"
+
 namespace wexal::platform {
 
-bool DescriptorOutputFile::Write(const void* bytes, size_t count) {
-    const char* next = static_cast<const char*>(bytes);
-    while (count > 0) {
-        const ssize_t written = ::write(fd_, next, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        next += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
+bool DescriptorOutputFile::Write(const void* bytes, size_t count) { return WriteAllBytes(fd_, bytes, count); }
 
 bool DescriptorOutputFile::Close() {
     if (fd_ < 0) return true;

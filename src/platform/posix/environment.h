@@ -4,6 +4,8 @@
 // and writes, so there every variable reads as unset.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -11,5 +13,9 @@ namespace wexal::platform {
 
 // The variable's bytes; empty optional when it is unset or the run is privileged.
 std::optional<std::string> ReadEnvironment(const char* name);
+
+// $HOME, else the home folder the account database gives `account`; empty
+// when neither names one.
+std::string HomeFolder(uid_t account);
 
 }  // namespace wexal::platform

@@ -23,7 +23,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/calendar_fields.h"
 #include "platform/log_ports.h"
+#include "platform/posix/descriptor_write.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -31,19 +33,6 @@ namespace {
 
 constexpr mode_t kFileMode = 0640;
 constexpr mode_t kFolderMode = 0750;
-
-bool WriteAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 class PosixLogFile : public LogFile {
 public:
@@ -55,7 +44,7 @@ public:
     // process has written meanwhile.
     void SeekToEnd() override {}
     bool Write(const void* bytes, uint32_t count, uint32_t* written) override {
-        const bool ok = WriteAll(fd_, static_cast<const char*>(bytes), count);
+        const bool ok = WriteAllBytes(fd_, bytes, count);
         *written = ok ? count : 0;
         // The log's own writes are the only ones that grow it, so the size is
         // counted here instead of asked of the kernel before every line; a
@@ -105,8 +94,9 @@ LocalTime ToLocal(const statx_timestamp& stamp) {
     tm local{};
     const time_t seconds = static_cast<time_t>(stamp.tv_sec);
     if (::localtime_r(&seconds, &local) == nullptr) return LocalTime{};
-    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min,         local.tm_sec,     static_cast<int>(stamp.tv_nsec / 1000000)};
+    LocalTime time = LocalTimeFromTm(local);
+    time.millisecond = static_cast<int>(stamp.tv_nsec / 1000000);
+    return time;
 }
 
 // Fills the entry from the file itself (not what a link points to). The
@@ -128,15 +118,15 @@ bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
 
 // Describes every entry; a folder of thousands of earlier logs is looked
 // at by a few threads at once, since the start of the run waits for it.
-std::vector<bool> DescribeAll(int folder, const std::vector<std::string>& names, std::vector<LogFolderEntry>* entries) {
-    std::vector<bool> described(names.size(), false);
-    if (names.empty()) return described;
+// Non-zero for each entry described. Plain bytes rather than a vector<bool>,
+// whose packed words the slices would share.
+std::vector<char> DescribeAll(int folder, const std::vector<std::string>& names, std::vector<LogFolderEntry>* entries) {
+    std::vector<char> ok(names.size(), 0);
+    if (names.empty()) return ok;
     constexpr size_t kPerThread = 1024;
     constexpr size_t kMaxThreads = 4;
     const size_t threads = std::min(kMaxThreads, (names.size() + kPerThread - 1) / kPerThread);
-    // Each slice writes only its own elements; a vector<bool> packs them into
-    // shared words, so the results go through plain bytes first.
-    std::vector<char> ok(names.size(), 0);
+    // Each slice writes only its own elements.
     auto describeSlice = [&](size_t slice, size_t count) {
         for (size_t i = slice; i < names.size(); i += count) ok[i] = Describe(folder, names[i], &(*entries)[i]);
     };
@@ -152,8 +142,7 @@ std::vector<bool> DescribeAll(int folder, const std::vector<std::string>& names,
     for (size_t slice = helpers.size() + 1; slice < threads; ++slice) describeSlice(slice, threads);
     describeSlice(0, threads);
     for (auto& helper : helpers) helper.join();
-    for (size_t i = 0; i < names.size(); ++i) described[i] = ok[i] != 0;
-    return described;
+    return ok;
 }
 
 // Copies a regular file to a new name with its access and modification
@@ -181,7 +170,7 @@ MoveResult CopyKeepingTimes(const Place& from, const Place& to) {
             ok = n == 0;
             break;
         }
-        if (!WriteAll(out, buffer, static_cast<size_t>(n))) {
+        if (!WriteAllBytes(out, buffer, static_cast<size_t>(n))) {
             ok = false;
             break;
         }
@@ -310,13 +299,13 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
         names.push_back(name);
         entries.push_back(std::move(entry));
     }
-    const std::vector<bool> described = DescribeAll(::dirfd(directory), names, &entries);
+    const std::vector<char> described = DescribeAll(::dirfd(directory), names, &entries);
     ::closedir(directory);
     // An entry removed between the listing and its description is left out.
     std::vector<LogFolderEntry> present;
     present.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (described[i]) present.push_back(std::move(entries[i]));
+        if (described[i] != 0) present.push_back(std::move(entries[i]));
     }
     return present;
 }

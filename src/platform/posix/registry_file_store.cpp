@@ -75,13 +75,10 @@ long RegistryFileStore::ParseAll() {
     int fd = -1;
     long result = OpenCurrent(&fd);
     if (result != kRegistryOk) return result;
+    // OpenCurrent has just looked at the open file: its identity holds its size.
     std::string bytes;
-    struct stat info {};
-    bool read = ::fstat(fd, &info) == 0;
-    if (read) {
-        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
-        read = ReadAll(fd, &bytes);
-    }
+    bytes.reserve(static_cast<size_t>(cachedIdentity_.size) + 1);
+    const bool read = ReadAll(fd, &bytes);
     const int error = errno;
     ::close(fd);
     if (!read) return StoreErrnoResult(error);

@@ -73,7 +73,8 @@ private:
     // Forgets what was read when the file is no longer the one read. Called with mutex_ held.
     long Refresh();
     void Forget(const FileIdentity& identity, bool missing);
-    // Opens the file for reading; a file that changed since Refresh resets the caches.
+    // Opens the file for reading; a file that changed since Refresh resets the
+    // caches, so cachedIdentity_ describes the open file afterwards.
     long OpenCurrent(int* fd);
     // The key's values as the file or the update holds them now.
     long ReadKeyValues(const std::wstring& path, RegistryKeySnapshot::Values* values);

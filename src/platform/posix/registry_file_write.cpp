@@ -10,27 +10,13 @@
 #include <climits>
 #include <vector>
 
+#include "platform/posix/descriptor_write.h"
 #include "platform/registry.h"
 
 namespace wexal::platform {
 namespace {
 
 std::string TemporaryPrefix(const std::string& target) { return target + ".tmp."; }
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(count);
-    }
-    return true;
-}
 
 // Whether the existing file may be replaced; *existing tells whether there is one.
 long CheckReplaceable(const std::string& target, struct stat* info, bool* existing) {
@@ -70,7 +56,7 @@ long SyncFolder(const std::string& folder) {
 long FillTemporary(int fd, const std::string& bytes, const struct stat& original, bool existing,
                    unsigned newFileMode) {
     long result = MatchAttributes(fd, original, existing, newFileMode);
-    if (result == kRegistryOk && !(WriteAll(fd, bytes) && ::fsync(fd) == 0)) result = StoreErrnoResult(errno);
+    if (result == kRegistryOk && !(WriteAllBytes(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0)) result = StoreErrnoResult(errno);
     if (::close(fd) != 0 && result == kRegistryOk) result = StoreErrnoResult(errno);
     return result;
 }

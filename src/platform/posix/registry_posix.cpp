@@ -6,7 +6,6 @@
 // What another process writes meanwhile is seen by the next handle opened
 // (each reload opens new ones). Every other call, and every call on a
 // writable handle, reaches the store and sees the file as it is now.
-#include <pwd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,13 +22,6 @@ namespace {
 constexpr long kKeyDeleted = 1018;  // ERROR_KEY_DELETED
 
 std::string EnvironmentValue(const char* name) { return ReadEnvironment(name).value_or(std::string()); }
-
-std::string HomeFolder() {
-    std::string home = EnvironmentValue("HOME");
-    if (!home.empty()) return home;
-    if (const passwd* entry = getpwuid(getuid())) return entry->pw_dir ? entry->pw_dir : "";
-    return {};
-}
 
 class FileRegistryKey : public RegistryKey {
 public:
@@ -170,7 +162,7 @@ std::string RegistryFilePath(RegistryRoot root, const std::function<std::string(
     std::string config = environment("XDG_CONFIG_HOME");
     if (config.empty()) {
         std::string home = environment("HOME");
-        if (home.empty()) home = HomeFolder();
+        if (home.empty()) home = HomeFolder(::getuid());
         config = home + "/.config";
     }
     return config + "/wexal/" + fileName;

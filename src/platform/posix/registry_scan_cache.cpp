@@ -1,7 +1,6 @@
 #include "platform/posix/registry_scan_cache.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +9,9 @@
 #include <cstring>
 #include <random>
 
+#include "platform/posix/descriptor_write.h"
 #include "platform/posix/environment.h"
+#include "platform/posix/registry_file_write.h"
 
 namespace wexal::platform {
 namespace {
@@ -121,31 +122,11 @@ int OpenTrustedFolder(const std::string& folder) {
     return fd;
 }
 
-// Makes the folder and missing parents, each new one for this user alone.
-void MakePrivateFolders(const std::string& folder) {
-    struct stat info {};
-    if (folder.empty() || ::stat(folder.c_str(), &info) == 0) return;
-    const size_t separator = folder.find_last_of('/');
-    if (separator != std::string::npos && separator > 0) MakePrivateFolders(folder.substr(0, separator));
-    ::mkdir(folder.c_str(), 0700);
-}
-
 bool ReadWhole(int fd, off_t size, std::string* bytes) {
     bytes->resize(static_cast<size_t>(size));
     size_t done = 0;
     while (done < bytes->size()) {
         const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteWhole(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -240,7 +221,8 @@ void RegistryScanCache::Save(const std::string& storePath, const RegistryFileIde
     out.Raw(kEnd);
     if (static_cast<off_t>(out.bytes().size()) > kLargestKeptScan) return;
 
-    MakePrivateFolders(folder_);
+    // Each folder made is for this user alone; a failure shows when the folder is opened.
+    MakeStoreFolders(folder_, 0700);
     const int folder = OpenTrustedFolder(folder_);
     if (folder < 0) return;
     // Written aside and renamed into place: a reader sees a whole scan or none.
@@ -248,7 +230,7 @@ void RegistryScanCache::Save(const std::string& storePath, const RegistryFileIde
     const std::string temporary = name + ".tmp." + std::to_string(std::random_device{}());
     const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        const bool written = WriteWhole(fd, out.bytes());
+        const bool written = WriteAllBytes(fd, out.bytes().data(), out.bytes().size());
         if (::close(fd) == 0 && written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) {
             ::close(folder);
             return;
@@ -261,10 +243,7 @@ void RegistryScanCache::Save(const std::string& storePath, const RegistryFileIde
 std::string DefaultRegistryCacheFolder() {
     std::string base = ReadEnvironment("XDG_CACHE_HOME").value_or(std::string());
     if (base.empty() || base[0] != '/') {
-        std::string home = ReadEnvironment("HOME").value_or(std::string());
-        if (home.empty()) {
-            if (const passwd* entry = ::getpwuid(::geteuid())) home = entry->pw_dir ? entry->pw_dir : "";
-        }
+        const std::string home = HomeFolder(::geteuid());
         if (home.empty()) return std::string();
         base = home + "/.cache";
     }
