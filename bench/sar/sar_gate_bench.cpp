@@ -19,7 +19,7 @@
 #include <string>
 #include <utility>
 
-#include "frontend/switch_table.h"
+#include "run/switch_table.h"
 #include "listing_ports.h"
 #include "modem/call_gate.h"
 #include "modem/modem_library.h"
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         CountingConsole console;
         IdleClock clock;
         wexal::radio::RadioPorts ports{stdcallLibrary, console, clock};
-        wexal::frontend::SwitchTable switches;
+        wexal::run::SwitchTable switches;
         switches.ParseSwitchTokens({L"-sarget", L"*"});
         const auto [stdcallNs, toolNs] = FastestPerRead(
             rounds, [&] { return ForEachListingKey([&](auto... key) { stdcallLibrary.GetSarBackoff(key...); }); },

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "frontend/switch_table.h"
+#include "run/switch_table.h"
 #include "listing_ports.h"
 #include "modem/modem_library.h"
 #include "radio/radio_ports.h"
@@ -37,7 +37,7 @@ void BM_ToolSarListing(benchmark::State& state) {
     CountingConsole console;
     IdleClock clock;
     wexal::radio::RadioPorts ports{Simulator(), console, clock};
-    wexal::frontend::SwitchTable switches;
+    wexal::run::SwitchTable switches;
     switches.ParseSwitchTokens({L"-sarget", L"*"});
     for (auto _ : state) {
         wexal::radio::RunSarBackoffRead(switches, ports);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dispatcher.h"
+#include "emulator_schema.h"
 #include "qmux_frame.h"
 #include "qmux_stream.h"
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> errors;
     static const std::vector<wexal::sim::Scenario> scenarios = [&] {
         std::vector<wexal::sim::Scenario> parsed;
-        for (const char* text : kScenarios) parsed.push_back(wexal::sim::Scenario::Parse(text, &errors));
+        for (const char* text : kScenarios) parsed.push_back(wexal::sim::Scenario::Parse(text, wexal::sim::EmulatorSchema(), &errors));
         return parsed;
     }();
     const wexal::sim::Scenario& scenario = scenarios[data[0] % std::size(kScenarios)];

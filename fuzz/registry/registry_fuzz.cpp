@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/registry_sections.h"
-#include "platform/posix/registry_text.h"
+#include "platform/posix/settings_store/registry_sections.h"
+#include "platform/posix/settings_store/registry_text.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include "common/text/number.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "frontend/log_settings.h"
-#include "frontend/report_sink.h"
+#include "run/report_sink.h"
 #include "frontend/switch_file.h"
-#include "frontend/switch_table.h"
-#include "frontend/timestamp.h"
+#include "frontend/usage.h"
+#include "run/switch_table.h"
+#include "run/timestamp.h"
 #include "modem/binder.h"
 #include "platform/argument_memory.h"
 #include "platform/console.h"
@@ -28,6 +29,11 @@
 #include "maintenance/usb_composition.h"
 
 namespace wexal::frontend {
+
+using run::ReportSink;
+using run::SwitchTable;
+using run::Timestamp;
+
 namespace {
 
 using text::FormatLine;

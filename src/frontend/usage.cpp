@@ -1,4 +1,4 @@
-#include "frontend/switch_table.h"
+#include "frontend/usage.h"
 #include "platform/console.h"
 
 namespace wexal::frontend {

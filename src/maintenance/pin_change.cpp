@@ -6,7 +6,7 @@
 
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "frontend/switch_table.h"
+#include "run/switch_table.h"
 #include "common/text/ansi_text.h"
 #include "maintenance/pin_records.h"
 #include "modem/modem_api.h"
@@ -41,7 +41,7 @@ bool ToNarrowPin(const std::wstring& pin, platform::CodePage* codePage, NarrowPi
 
 }  // namespace
 
-int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console,
+int32_t ChangeSimPin(const run::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console,
                      platform::CodePage* codePage) {
     const std::wstring currentPin = switches.GetSwitchValue(L"-chp", 0, L"ERRVAL");
     const std::wstring newPin = switches.GetSwitchValue(L"-chp", 1, L"ERRVAL");

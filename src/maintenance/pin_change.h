@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace wexal::frontend {
+namespace wexal::run {
 class SwitchTable;
 }
 namespace wexal::modem {
@@ -21,7 +21,7 @@ namespace wexal::maintenance {
 // console. Returns 1 when the PIN was changed, 2 otherwise; the run goes on
 // either way. No PIN is ever traced or printed. The PINs go to the library in
 // the ANSI code page (byte for byte up to 255 without one).
-int32_t ChangeSimPin(const frontend::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console,
+int32_t ChangeSimPin(const run::SwitchTable& switches, modem::ModemApi& modem, platform::Console& console,
                      platform::CodePage* codePage = nullptr);
 
 }  // namespace wexal::maintenance

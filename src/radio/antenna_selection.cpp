@@ -5,7 +5,7 @@
 
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "frontend/switch_table.h"
+#include "run/switch_table.h"
 #include "modem/modem_api.h"
 #include "platform/console.h"
 #include "radio/antenna_selection_table.h"
@@ -46,7 +46,7 @@ void ShowFirstEntry(platform::Console& console, const AntennaSelectionEntry& ent
 
 }  // namespace
 
-void RunAntennaSelectionRead(const frontend::SwitchTable& switches, RadioPorts& ports) {
+void RunAntennaSelectionRead(const run::SwitchTable& switches, RadioPorts& ports) {
     AntennaSelectionTable table;
     InitializeAntennaSelectionTable(&table);
     const std::wstring value = switches.GetSwitchValue(L"-antget", 0);
@@ -58,7 +58,7 @@ void RunAntennaSelectionRead(const frontend::SwitchTable& switches, RadioPorts& 
     }
 
     uint32_t band = 0;
-    if (!frontend::IsAllDigits(ports.console, &value, 1)) return;
+    if (!run::IsAllDigits(ports.console, &value, 1)) return;
     if (!ConvertTypedNumbers(ports.console, &value, 1, &band)) return;
     if (band > kHighestBand) {
         ports.console.Write(L"  Error: Input value in range [0, 69]");
@@ -69,7 +69,7 @@ void RunAntennaSelectionRead(const frontend::SwitchTable& switches, RadioPorts& 
     ShowFirstEntry(ports.console, table.entries[0]);
 }
 
-void RunAntennaSelectionWrite(const frontend::SwitchTable& switches, RadioPorts& ports) {
+void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& ports) {
     AntennaSelectionTable table;
     InitializeAntennaSelectionTable(&table);
 
@@ -80,7 +80,7 @@ void RunAntennaSelectionWrite(const frontend::SwitchTable& switches, RadioPorts&
                                         switches.GetSwitchValue(L"-GPIO", 1),
                                         switches.GetSwitchValue(L"-GPIO", 2),
                                         switches.GetSwitchValue(L"-GPIO", 3)};
-    if (!frontend::IsAllDigits(ports.console, values, kValueCount)) return;
+    if (!run::IsAllDigits(ports.console, values, kValueCount)) return;
 
     // Only the levels the count asks for are converted: with a count of 3 the
     // fourth "-GPIO" value may be left out. A count out of range writes

@@ -4,7 +4,7 @@
 
 #include "radio/radio_ports.h"
 
-namespace wexal::frontend {
+namespace wexal::run {
 class SwitchTable;
 }
 
@@ -12,10 +12,10 @@ namespace wexal::radio {
 
 // Value 0 of "-antget": "*" lists every band the modem holds, a number 0-69
 // shows that band's levels.
-void RunAntennaSelectionRead(const frontend::SwitchTable& switches, RadioPorts& ports);
+void RunAntennaSelectionRead(const run::SwitchTable& switches, RadioPorts& ports);
 
 // "-BAND" (0-69), "-GPIOLENGTH" (3 or 4) and up to four "-GPIO" levels (0-2)
 // replace the levels of one band.
-void RunAntennaSelectionWrite(const frontend::SwitchTable& switches, RadioPorts& ports);
+void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& ports);
 
 }  // namespace wexal::radio

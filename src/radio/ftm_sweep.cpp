@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/text/format.h"
-#include "frontend/report_sink.h"
-#include "frontend/switch_table.h"
+#include "run/report_sink.h"
+#include "run/switch_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "radio/ftm_selections.h"
@@ -26,7 +26,7 @@ struct Combination {
 };
 
 // One measurement block: heading, the level or verdict, and (XML) the close.
-void MeasureCombination(const Combination& c, frontend::ReportSink& sink, bool xml, bool timestamp,
+void MeasureCombination(const Combination& c, run::ReportSink& sink, bool xml, bool timestamp,
                         const std::wstring& threshold, CNetworkAccess& report) {
     const int32_t antenna = c.antenna;
     const int32_t mode = c.mode;
@@ -49,7 +49,7 @@ void MeasureCombination(const Combination& c, frontend::ReportSink& sink, bool x
 // depends on nothing but its switch value (and, for bandwidths, the mode), so
 // each is built once per sweep: the loops measure exactly what rebuilding it
 // on every pass would give, and a list that is too long is traced once.
-void MeasureAll(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
+void MeasureAll(const run::SwitchTable& switches, run::ReportSink& sink, bool xml, bool timestamp,
                 const std::wstring& threshold, CNetworkAccess& report, RadioPorts& ports) {
     const AntennaSet antennas = SelectAntennas(switches.GetSwitchValue(L"-ant", 0));
     const ModeSet modes = SelectModes(switches.GetSwitchValue(L"-mod", 0));
@@ -79,7 +79,7 @@ void MeasureAll(const frontend::SwitchTable& switches, frontend::ReportSink& sin
 
 }  // namespace
 
-void RunFtmSweep(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
+void RunFtmSweep(const run::SwitchTable& switches, run::ReportSink& sink, bool xml, bool timestamp,
                  const PowerModeSwitch& setPowerMode, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports) {
     if (setPowerMode(kPowerModeFtm) == kPowerModeFailed) {
         if (xml) {

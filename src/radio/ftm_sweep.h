@@ -11,10 +11,10 @@
 #include "radio/radio_ports.h"
 #include "reports/device_config.h"
 
-namespace wexal::frontend {
+namespace wexal::run {
 class ReportSink;
 class SwitchTable;
-}  // namespace wexal::frontend
+}  // namespace wexal::run
 
 namespace wexal::radio {
 
@@ -27,11 +27,11 @@ using PowerModeSwitch = std::function<int32_t(int32_t mode)>;
 // Reads "-ant", "-mod", "-bnd", "-cha", "-bw" and "-th" itself. The report
 // object it creates goes into `slot`, which the caller keeps until its
 // shut-down. A pending key ends the sweep after the measurement in progress.
-void RunFtmSweep(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
+void RunFtmSweep(const run::SwitchTable& switches, run::ReportSink& sink, bool xml, bool timestamp,
                  const PowerModeSwitch& setPowerMode, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports);
 
 // The run's device report object switches the power mode.
-inline void RunFtmSweep(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml, bool timestamp,
+inline void RunFtmSweep(const run::SwitchTable& switches, run::ReportSink& sink, bool xml, bool timestamp,
                         reports::CDeviceConfig& device, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports) {
     RunFtmSweep(
         switches, sink, xml, timestamp, [&device](int32_t mode) { return device.SetPowerMode(mode); }, slot,

@@ -3,8 +3,8 @@
 #include "common/text/format.h"
 #include "common/text/number.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "frontend/report_sink.h"
-#include "frontend/timestamp.h"
+#include "run/report_sink.h"
+#include "run/timestamp.h"
 #include "modem/modem_api.h"
 #include "radio/signal_strength_info.h"
 
@@ -75,7 +75,7 @@ constexpr FtmForm kXmlFtm = {
 
 // A sample line: the date-time fields lead the arguments when a time is given.
 template <class... A>
-std::wstring SampleLine(const LineFormats& formats, const frontend::Timestamp* time, const A&... values) {
+std::wstring SampleLine(const LineFormats& formats, const run::Timestamp* time, const A&... values) {
     if (time == nullptr) return FormatLine(formats.plain, values...);
     return FormatLine(formats.dated, time->Year(), time->Month(), time->Day(), time->Hour(), time->Minute(),
                       time->Second(), values...);
@@ -83,7 +83,7 @@ std::wstring SampleLine(const LineFormats& formats, const frontend::Timestamp* t
 
 // An FTM line: the date-time fields follow the value when a time is given.
 template <class V>
-std::wstring FtmLine(const LineFormats& formats, const frontend::Timestamp* time, const V& value) {
+std::wstring FtmLine(const LineFormats& formats, const run::Timestamp* time, const V& value) {
     if (time == nullptr) return FormatLine(formats.plain, value);
     return FormatLine(formats.dated, value, time->Year(), time->Month(), time->Day(), time->Hour(), time->Minute(),
                       time->Second());
@@ -97,7 +97,7 @@ uint32_t ReadSignalStrengthInfo(modem::ModemApi& modem, SignalStrengthInfo* info
 }
 
 // Returns the read's result code; writes the lines only when it succeeded.
-uint32_t WriteSample(modem::ModemApi& modem, platform::Clock& clock, frontend::ReportSink& sink, bool timestamp,
+uint32_t WriteSample(modem::ModemApi& modem, platform::Clock& clock, run::ReportSink& sink, bool timestamp,
                      const SampleForm& form) {
     SignalStrengthInfo info;
     const uint32_t rc = ReadSignalStrengthInfo(modem, &info);
@@ -105,9 +105,9 @@ uint32_t WriteSample(modem::ModemApi& modem, platform::Clock& clock, frontend::R
     if (rc != 0) return rc;
 
     // One time for the whole sample, taken right after the modem answered.
-    frontend::Timestamp now(clock);
+    run::Timestamp now(clock);
     now.SetNow();
-    const frontend::Timestamp* time = timestamp ? &now : nullptr;
+    const run::Timestamp* time = timestamp ? &now : nullptr;
 
     if (info.lteRssi != 0) {
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"LteRssi=%i", info.lteRssi);
@@ -134,7 +134,7 @@ uint32_t WriteSample(modem::ModemApi& modem, platform::Clock& clock, frontend::R
     return 0;
 }
 
-int32_t WriteFtmMeasurement(modem::ModemApi& modem, platform::Clock& clock, frontend::ReportSink& sink,
+int32_t WriteFtmMeasurement(modem::ModemApi& modem, platform::Clock& clock, run::ReportSink& sink,
                             uint8_t antenna, uint8_t mode, uint16_t band, int32_t channel, uint8_t bandwidth,
                             const std::wstring& threshold, bool timestamp, const FtmForm& form) {
     uint32_t raw = 0;
@@ -148,9 +148,9 @@ int32_t WriteFtmMeasurement(modem::ModemApi& modem, platform::Clock& clock, fron
     // The library gives tenths; the report shows whole units, cut toward zero.
     const int16_t level = static_cast<int16_t>(Low16Signed(raw) / 10);
 
-    frontend::Timestamp now(clock);
+    run::Timestamp now(clock);
     now.SetNow();
-    const frontend::Timestamp* time = timestamp ? &now : nullptr;
+    const run::Timestamp* time = timestamp ? &now : nullptr;
 
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, form.levelTrace, level);
     if (threshold.empty()) {
@@ -171,14 +171,14 @@ CNetworkAccess::CNetworkAccess(modem::ModemApi& modem, platform::Clock& clock) :
 
 CNetworkAccess::~CNetworkAccess() { TBD_CALL_SCOPE(L"CNetworkAccess::~CNetworkAccess()"); }
 
-int32_t CNetworkAccess::GetSignalStrength(frontend::ReportSink& sink, bool timestamp) {
+int32_t CNetworkAccess::GetSignalStrength(run::ReportSink& sink, bool timestamp) {
     const uint32_t rc = WriteSample(modem_, clock_, sink, timestamp, kTextSample);
     if (rc == 0) return kReportCompleted;
     sink.WriteLine(FormatLine(L"  Failed to get Signal Strength Info (error code: %i).\r\n", static_cast<int32_t>(rc)));
     return kReportReadFailed;
 }
 
-int32_t CNetworkAccess::GetSignalStrengthFtm(frontend::ReportSink& sink, uint8_t antenna, uint8_t mode,
+int32_t CNetworkAccess::GetSignalStrengthFtm(run::ReportSink& sink, uint8_t antenna, uint8_t mode,
                                              uint16_t band, int32_t channel, uint8_t bandwidth,
                                              const std::wstring& threshold, bool timestamp) {
     return WriteFtmMeasurement(modem_, clock_, sink, antenna, mode, band, channel, bandwidth, threshold, timestamp,
@@ -191,14 +191,14 @@ CNetworkAccessXml::CNetworkAccessXml(modem::ModemApi& modem, platform::Clock& cl
     TBD_CALL_SCOPE(L"CNetworkAccess::CNetworkAccess()");
 }
 
-int32_t CNetworkAccessXml::GetSignalStrength(frontend::ReportSink& sink, bool timestamp) {
+int32_t CNetworkAccessXml::GetSignalStrength(run::ReportSink& sink, bool timestamp) {
     const uint32_t rc = WriteSample(modem_, clock_, sink, timestamp, kXmlSample);
     if (rc == 0) return kReportCompleted;
     sink.WriteLine(L"\t<SignalStrength>Failed to get Signal Strength</SignalStrength>\r\n");
     return kReportReadFailed;
 }
 
-int32_t CNetworkAccessXml::GetSignalStrengthFtm(frontend::ReportSink& sink, uint8_t antenna, uint8_t mode,
+int32_t CNetworkAccessXml::GetSignalStrengthFtm(run::ReportSink& sink, uint8_t antenna, uint8_t mode,
                                                 uint16_t band, int32_t channel, uint8_t bandwidth,
                                                 const std::wstring& threshold, bool timestamp) {
     return WriteFtmMeasurement(modem_, clock_, sink, antenna, mode, band, channel, bandwidth, threshold, timestamp,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace wexal::frontend {
+namespace wexal::run {
 class ReportSink;
 }
 namespace wexal::modem {
@@ -32,10 +32,10 @@ public:
     // One line per technology whose RSSI is not 0, in the order LTE, GSM,
     // WCDMA, CDMA, HDR; with `timestamp` every line of the sample carries the
     // same date-time.
-    virtual int32_t GetSignalStrength(frontend::ReportSink& sink, bool timestamp);
+    virtual int32_t GetSignalStrength(run::ReportSink& sink, bool timestamp);
     // The level in tenths divided by 10, or "Pass"/"Fail" when `threshold`
     // is not empty (a level equal to the limit passes).
-    virtual int32_t GetSignalStrengthFtm(frontend::ReportSink& sink, uint8_t antenna, uint8_t mode, uint16_t band,
+    virtual int32_t GetSignalStrengthFtm(run::ReportSink& sink, uint8_t antenna, uint8_t mode, uint16_t band,
                                          int32_t channel, uint8_t bandwidth, const std::wstring& threshold,
                                          bool timestamp);
 
@@ -48,8 +48,8 @@ class CNetworkAccessXml : public CNetworkAccess {
 public:
     CNetworkAccessXml(modem::ModemApi& modem, platform::Clock& clock);
 
-    int32_t GetSignalStrength(frontend::ReportSink& sink, bool timestamp) override;
-    int32_t GetSignalStrengthFtm(frontend::ReportSink& sink, uint8_t antenna, uint8_t mode, uint16_t band,
+    int32_t GetSignalStrength(run::ReportSink& sink, bool timestamp) override;
+    int32_t GetSignalStrengthFtm(run::ReportSink& sink, uint8_t antenna, uint8_t mode, uint16_t band,
                                  int32_t channel, uint8_t bandwidth, const std::wstring& threshold,
                                  bool timestamp) override;
 };

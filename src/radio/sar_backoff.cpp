@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/text/format.h"
-#include "frontend/switch_table.h"
+#include "run/switch_table.h"
 #include "modem/modem_api.h"
 #include "platform/console.h"
 #include "radio/typed_numbers.h"
@@ -84,7 +84,7 @@ void ListTable(RadioPorts& ports) {
 // false once a rejection has been shown.
 bool ReadKey(RadioPorts& ports, const std::wstring* values, size_t checkedCount, size_t convertedCount,
              const wchar_t* operation, uint32_t* numbers, SarKey* key) {
-    if (!frontend::IsAllDigits(ports.console, values, static_cast<uint16_t>(checkedCount))) return false;
+    if (!run::IsAllDigits(ports.console, values, static_cast<uint16_t>(checkedCount))) return false;
     if (!ConvertTypedNumbers(ports.console, values, convertedCount, numbers)) return false;
     // As typed, whatever the technology: a value of 65536 does not count as 0.
     const bool inRange = numbers[kTech] < kTechnologyCount && numbers[kBand] < kBandCount &&
@@ -98,7 +98,7 @@ bool ReadKey(RadioPorts& ports, const std::wstring* values, size_t checkedCount,
     return true;
 }
 
-void ReadOneValue(const frontend::SwitchTable& switches, RadioPorts& ports, const std::wstring& value) {
+void ReadOneValue(const run::SwitchTable& switches, RadioPorts& ports, const std::wstring& value) {
     const std::wstring values[kKeyCount + 1] = {
         switches.GetSwitchValue(L"-TECH", 0),       switches.GetSwitchValue(L"-BAND", 0),
         switches.GetSwitchValue(L"-STATE", 0),      switches.GetSwitchValue(L"-MODULATION", 0),
@@ -120,7 +120,7 @@ void ReadOneValue(const frontend::SwitchTable& switches, RadioPorts& ports, cons
 
 }  // namespace
 
-void RunSarBackoffRead(const frontend::SwitchTable& switches, RadioPorts& ports) {
+void RunSarBackoffRead(const run::SwitchTable& switches, RadioPorts& ports) {
     SarAccess access(ports.modem);
     const std::wstring value = switches.GetSwitchValue(L"-sarget", 0);
     if (value == L"*") {
@@ -130,7 +130,7 @@ void RunSarBackoffRead(const frontend::SwitchTable& switches, RadioPorts& ports)
     }
 }
 
-void RunSarBackoffWrite(const frontend::SwitchTable& switches, RadioPorts& ports) {
+void RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports) {
     SarAccess access(ports.modem);
     enum { kBackoff = kKeyCount, kValueCount };
     const std::wstring values[kValueCount] = {

@@ -7,7 +7,7 @@
 
 #include "radio/radio_ports.h"
 
-namespace wexal::frontend {
+namespace wexal::run {
 class SwitchTable;
 }
 
@@ -19,9 +19,9 @@ constexpr uint32_t kSarListingReads = 3 * 70 * 9 + 70 * 9 * 2 * 5;  // 8,190
 
 // Value 0 of "-sarget": "*" lists every non-zero backoff; otherwise "-TECH",
 // "-BAND", "-STATE", "-MODULATION" and "-SLOT" address one value.
-void RunSarBackoffRead(const frontend::SwitchTable& switches, RadioPorts& ports);
+void RunSarBackoffRead(const run::SwitchTable& switches, RadioPorts& ports);
 
 // The same five keys and "-BACKOFF" set one value.
-void RunSarBackoffWrite(const frontend::SwitchTable& switches, RadioPorts& ports);
+void RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports);
 
 }  // namespace wexal::radio

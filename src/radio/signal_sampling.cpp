@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/text/number.h"
-#include "frontend/report_sink.h"
-#include "frontend/switch_table.h"
+#include "run/report_sink.h"
+#include "run/switch_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -15,7 +15,7 @@ std::unique_ptr<CNetworkAccess> MakeNetworkAccess(bool xml, RadioPorts& ports) {
     return std::make_unique<CNetworkAccess>(ports.modem, ports.clock);
 }
 
-void RunSignalStrengthSampling(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml,
+void RunSignalStrengthSampling(const run::SwitchTable& switches, run::ReportSink& sink, bool xml,
                                bool timestamp, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports) {
     slot = MakeNetworkAccess(xml, ports);
 

@@ -7,10 +7,10 @@
 #include "radio/network_access.h"
 #include "radio/radio_ports.h"
 
-namespace wexal::frontend {
+namespace wexal::run {
 class ReportSink;
 class SwitchTable;
-}  // namespace wexal::frontend
+}  // namespace wexal::run
 
 namespace wexal::radio {
 
@@ -18,7 +18,7 @@ namespace wexal::radio {
 // the caller keeps until its shut-down, and writes the header, the samples
 // and (XML) the closing line. The key test does not consume the key, so a
 // key that ends the sampling also ends every later loop of the run.
-void RunSignalStrengthSampling(const frontend::SwitchTable& switches, frontend::ReportSink& sink, bool xml,
+void RunSignalStrengthSampling(const run::SwitchTable& switches, run::ReportSink& sink, bool xml,
                                bool timestamp, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports);
 
 // The report object of the form `xml` asks for.

@@ -9,7 +9,7 @@
 #include "common/text/format.h"
 #include "common/text/narrow_decoding.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "frontend/report_sink.h"
+#include "run/report_sink.h"
 #include "modem/modem_api.h"
 #include "platform/clock.h"
 #include "platform/host_identity.h"
@@ -51,7 +51,7 @@ CDeviceConfig::CDeviceConfig(const DeviceReportPorts& ports) : ports_(ports) {
 
 CDeviceConfig::~CDeviceConfig() { TBD_CALL_SCOPE(L"CDeviceConfig::~CDeviceConfig()"); }
 
-int32_t CDeviceConfig::GetComputerManufacturerAndModel(frontend::ReportSink& sink) {
+int32_t CDeviceConfig::GetComputerManufacturerAndModel(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetComputerManufacturerAndModel()");
     wchar_t manufacturer[kWideBufferSize] = {};
     wchar_t model[kWideBufferSize] = {};
@@ -61,7 +61,7 @@ int32_t CDeviceConfig::GetComputerManufacturerAndModel(frontend::ReportSink& sin
     return 1;
 }
 
-int32_t CDeviceConfig::GetImei(frontend::ReportSink& sink) {
+int32_t CDeviceConfig::GetImei(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetImei()");
     ModemString deviceId;
     const uint32_t rc = ReadImei(ports_.modem, &deviceId);
@@ -70,7 +70,7 @@ int32_t CDeviceConfig::GetImei(frontend::ReportSink& sink) {
     return rc == 0 ? 1 : 2;
 }
 
-int32_t CDeviceConfig::GetIccid(frontend::ReportSink& sink) {
+int32_t CDeviceConfig::GetIccid(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetIccid()");
     ModemString iccid;
     const uint32_t rc = ReadIccid(ports_.modem, &iccid);
@@ -79,7 +79,7 @@ int32_t CDeviceConfig::GetIccid(frontend::ReportSink& sink) {
     return rc == 0 ? 1 : 2;
 }
 
-int32_t CDeviceConfig::GetDeviceConfig(frontend::ReportSink& sink) {
+int32_t CDeviceConfig::GetDeviceConfig(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetDeviceConfig()");
     ModemString model, revision, manufacturer, voice, min;
     sink.WriteLine(L"==== WWAN device configuration ===\r\n");
@@ -111,7 +111,7 @@ int32_t CDeviceConfig::GetDeviceConfig(frontend::ReportSink& sink) {
     return 1;
 }
 
-void CDeviceConfig::WriteConnection(frontend::ReportSink& sink) {
+void CDeviceConfig::WriteConnection(run::ReportSink& sink) {
     std::array<uint8_t, modem::kCompositionRecordSize> record{};
     const uint32_t rc = ports_.modem.GetCompositionInfo(record.data());
     if (rc == 0) {
@@ -131,7 +131,7 @@ void CDeviceConfig::WriteConnection(frontend::ReportSink& sink) {
     sink.WriteLine(FormatLine(L"  USB Connection Type:\tUSB %u.0\r\n", speed));
 }
 
-void CDeviceConfig::WriteFirmwareRevisions(frontend::ReportSink& sink) {
+void CDeviceConfig::WriteFirmwareRevisions(run::ReportSink& sink) {
     ModemString firmware, boot, pri;
     const uint32_t rc = ports_.modem.GetFirmwareRevisions(ModemString::kCapacity, firmware.data(),
                                                           ModemString::kCapacity, boot.data(), ModemString::kCapacity,

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace wexal::frontend {
+namespace wexal::run {
 class ReportSink;
 }
 namespace wexal::modem {
@@ -38,10 +38,10 @@ public:
     virtual ~CDeviceConfig();
 
     // 1 when completed, 2 when the modem read they depend on failed.
-    virtual int32_t GetComputerManufacturerAndModel(frontend::ReportSink& sink);
-    virtual int32_t GetImei(frontend::ReportSink& sink);
-    virtual int32_t GetIccid(frontend::ReportSink& sink);
-    virtual int32_t GetDeviceConfig(frontend::ReportSink& sink);
+    virtual int32_t GetComputerManufacturerAndModel(run::ReportSink& sink);
+    virtual int32_t GetImei(run::ReportSink& sink);
+    virtual int32_t GetIccid(run::ReportSink& sink);
+    virtual int32_t GetDeviceConfig(run::ReportSink& sink);
 
     // 1 when the modem is in the requested mode (2 = FTM, 0 = online), 2 when
     // it did not get there.
@@ -61,8 +61,8 @@ protected:
 
 private:
     // Text form only: the composition or PCIe line and the USB version.
-    void WriteConnection(frontend::ReportSink& sink);
-    void WriteFirmwareRevisions(frontend::ReportSink& sink);
+    void WriteConnection(run::ReportSink& sink);
+    void WriteFirmwareRevisions(run::ReportSink& sink);
     // The firmware strings are cut at their blanks, so they are decoded
     // here, by the rule every "%S" follows.
     std::wstring FromAnsi(const ModemString& text) const;
@@ -71,10 +71,10 @@ private:
 class CDeviceConfigXml : public CDeviceConfig {
 public:
     explicit CDeviceConfigXml(const DeviceReportPorts& ports);
-    int32_t GetComputerManufacturerAndModel(frontend::ReportSink& sink) override;
-    int32_t GetImei(frontend::ReportSink& sink) override;
-    int32_t GetIccid(frontend::ReportSink& sink) override;
-    int32_t GetDeviceConfig(frontend::ReportSink& sink) override;
+    int32_t GetComputerManufacturerAndModel(run::ReportSink& sink) override;
+    int32_t GetImei(run::ReportSink& sink) override;
+    int32_t GetIccid(run::ReportSink& sink) override;
+    int32_t GetDeviceConfig(run::ReportSink& sink) override;
 };
 
 }  // namespace wexal::reports

@@ -5,7 +5,7 @@
 
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "frontend/report_sink.h"
+#include "run/report_sink.h"
 #include "modem/modem_api.h"
 #include "reports/device_config.h"
 #include "reports/device_reads.h"
@@ -24,7 +24,7 @@ CDeviceConfigXml::CDeviceConfigXml(const DeviceReportPorts& ports) : CDeviceConf
     TBD_CALL_SCOPE(L"CDeviceConfigXml::CDeviceConfigXml()");
 }
 
-int32_t CDeviceConfigXml::GetComputerManufacturerAndModel(frontend::ReportSink& sink) {
+int32_t CDeviceConfigXml::GetComputerManufacturerAndModel(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfigXml::GetComputerManufacturerAndModel()");
     wchar_t manufacturer[kWideBufferSize] = {};
     wchar_t model[kWideBufferSize] = {};
@@ -35,7 +35,7 @@ int32_t CDeviceConfigXml::GetComputerManufacturerAndModel(frontend::ReportSink& 
     return 1;
 }
 
-int32_t CDeviceConfigXml::GetImei(frontend::ReportSink& sink) {
+int32_t CDeviceConfigXml::GetImei(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetImei()");
     ModemString deviceId;
     const uint32_t rc = ReadImei(ports_.modem, &deviceId);
@@ -44,7 +44,7 @@ int32_t CDeviceConfigXml::GetImei(frontend::ReportSink& sink) {
     return rc == 0 ? 1 : 2;
 }
 
-int32_t CDeviceConfigXml::GetIccid(frontend::ReportSink& sink) {
+int32_t CDeviceConfigXml::GetIccid(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetIccid()");
     ModemString iccid;
     const uint32_t rc = ReadIccid(ports_.modem, &iccid);
@@ -53,7 +53,7 @@ int32_t CDeviceConfigXml::GetIccid(frontend::ReportSink& sink) {
     return rc == 0 ? 1 : 2;
 }
 
-int32_t CDeviceConfigXml::GetDeviceConfig(frontend::ReportSink& sink) {
+int32_t CDeviceConfigXml::GetDeviceConfig(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetDeviceConfig()");
     ModemString model, revision, manufacturer, voice, min;
     sink.WriteLine(L"\t<DeviceConfiguration>\r\n");

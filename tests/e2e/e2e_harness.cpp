@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 std::string WindowsBuildDir() { return WEXAL_WINDOWS_BUILD; }
 std::string WindowsExe() { return WindowsBuildDir() + "/WEXAL.exe"; }
 // WEXAL_E2E_WINDOWS_SIM names another build of the simulator's DLL (the
-// __stdcall one in sim/stdcall/), so the same scenarios prove both.
+// __stdcall one in modemlib/simulated/stdcall/), so the same scenarios prove both.
 std::string WindowsSimDll() {
     const char* other = std::getenv("WEXAL_E2E_WINDOWS_SIM");
-    return other && *other ? other : WindowsBuildDir() + "/sim/GobiApi.dll";
+    return other && *other ? other : WindowsBuildDir() + "/modemlib/simulated/GobiApi.dll";
 }
 
 bool FileExists(const std::string& path) { return !path.empty() && fs::exists(path); }

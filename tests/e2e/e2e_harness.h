@@ -32,7 +32,7 @@ public:
     const std::string& dir() const { return dir_; }
     std::string Path(const std::string& relative) const { return dir_ + "/" + relative; }
 
-    // Scenario text for the simulated modem (see sim/README.md); none means
+    // Scenario text for the simulated modem (see modemlib/simulated/README.md); none means
     // the simulator's healthy default modem.
     void SetScenario(const std::string& text);
     // Environment entries added to every later run ("NAME=value").

@@ -2,7 +2,7 @@
 // is one run of the tool, written as data:
 //
 //   args                one switch or value a line (may be empty)
-//   modem               the simulated modem's scenario (sim/README.md)
+//   modem               the simulated modem's scenario (modemlib/simulated/README.md)
 //   sysfs               a folder under tests/fixtures to read as /sys (Linux);
 //                       without it the run sees an empty /sys
 //   input/...           files laid into the run's folder first

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCdeclDll = std::string(WEXAL_WINDOWS_BUILD) + "/sim/GobiApi.dll";
-const std::string kStdcallDll = std::string(WEXAL_WINDOWS_BUILD) + "/sim/stdcall/GobiApi.dll";
+const std::string kCdeclDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/GobiApi.dll";
+const std::string kStdcallDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/stdcall/GobiApi.dll";
 
 // A wine prefix of this file's own, so that the log of the last run is the
 // one file at the top of its log folder (earlier ones are archived).

@@ -17,7 +17,7 @@ TEST(WindowsLoaderE2e, ALibraryPathOutsideTheAnsiCodePageLoads) {
     ToolEnvironment env;
     const std::string folder = "\xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBC \xCE\xBB \xE6\x97\xA5\xE6\x9C\xAC";  // "Модем λ 日本"
     fs::create_directories(env.Path(folder));
-    fs::copy_file(std::string(WEXAL_WINDOWS_BUILD) + "/sim/GobiApi.dll", env.Path(folder + "/GobiApi.dll"));
+    fs::copy_file(std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/GobiApi.dll", env.Path(folder + "/GobiApi.dll"));
     env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + ToolEnvironment::WinePath(env.Path(folder + "/GobiApi.dll")));
     const ToolRun run = env.RunWindows({"-im"});
     EXPECT_EQ(run.exitCode, 0);

@@ -12,7 +12,7 @@
 
 #include "fakes/fake_console.h"
 #include "fakes/mock_modem.h"
-#include "frontend/switch_table.h"
+#include "run/switch_table.h"
 #include "utf8_code_page.h"
 
 namespace wexal::maintenance {
@@ -42,10 +42,10 @@ struct SentChange {
     bool resultZeroed = false;
 };
 
-frontend::SwitchTable ChpSwitch(const std::vector<std::wstring>& values) {
+run::SwitchTable ChpSwitch(const std::vector<std::wstring>& values) {
     std::vector<std::wstring> tokens = {L"-chp"};
     tokens.insert(tokens.end(), values.begin(), values.end());
-    frontend::SwitchTable table;
+    run::SwitchTable table;
     table.ParseSwitchTokens(tokens);
     return table;
 }
@@ -154,7 +154,7 @@ TEST_P(ChangeSimPinValues, SendsOnlyWhenNewAndVerifyPinMatch) {
         EXPECT_CALL(modem, VelUIMChangePin(_, _, _)).Times(0);
     }
 
-    frontend::SwitchTable table;
+    run::SwitchTable table;
     if (c.values.empty()) {
         const wchar_t* argv[] = {L"wexal", L"-chp"};
         table.ParseCommandLine(2, argv);

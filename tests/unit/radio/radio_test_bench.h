@@ -9,15 +9,15 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_console.h"
 #include "fakes/mock_modem.h"
-#include "frontend/report_sink.h"
-#include "frontend/switch_table.h"
+#include "run/report_sink.h"
+#include "run/switch_table.h"
 #include "radio/radio_ports.h"
 
 namespace wexal::radio::testing {
 
 // A switch table from tokens as they would stand on the command line.
-inline frontend::SwitchTable Switches(std::vector<std::wstring> tokens) {
-    frontend::SwitchTable table;
+inline run::SwitchTable Switches(std::vector<std::wstring> tokens) {
+    run::SwitchTable table;
     table.ParseSwitchTokens(tokens);
     return table;
 }
@@ -26,7 +26,7 @@ struct RadioTestBench {
     ::testing::StrictMock<fakes::MockModem> modem;
     fakes::FakeConsole console;
     fakes::FakeClock clock;
-    frontend::ReportSink sink{console};
+    run::ReportSink sink{console};
     RadioPorts ports{modem, console, clock};
 };
 

@@ -13,7 +13,7 @@
 #include "fakes/fake_host_identity.h"
 #include "fakes/fake_usb_host.h"
 #include "fakes/mock_modem.h"
-#include "frontend/report_sink.h"
+#include "run/report_sink.h"
 #include "reports/device_config.h"
 
 namespace wexal::reports::testing {
@@ -122,7 +122,7 @@ public:
     fakes::FakeUsbHost usb;
     fakes::FakeConsole console;
     fakes::FakeFiles files;
-    frontend::ReportSink sink;
+    run::ReportSink sink;
     bool recordPresetClear = false;
     uint32_t gpsPreset = 0;
 

@@ -1,0 +1,82 @@
+// Finding the ports, opening one, allocating the clients, closing it.
+#include <cstring>
+
+#include "caller_text.h"
+#include "qmi_modem.h"
+#include "qmi_settings.h"
+#include "result_codes.h"
+
+namespace wexal::qmi {
+namespace {
+constexpr size_t kEntryPathSize = 256;
+constexpr size_t kEntryKeySize = 16;
+constexpr size_t kEntrySize = kEntryPathSize + kEntryKeySize;
+constexpr uint32_t kEssentialClients = kClientDms | kClientNas;
+constexpr uint32_t kKnownClients = kClientDms | kClientNas | kClientUim;
+}  // namespace
+
+uint32_t QmiModem::EnumerateDevices(uint8_t* count, uint8_t* entries) {
+    if (count == nullptr || (entries == nullptr && *count != 0)) return kBadArgument;
+    const std::string root = SysfsRoot();
+    std::vector<QmiPort> ports;
+    if (std::optional<std::string> device = ExplicitDevice()) {
+        ports.push_back(DescribePort(root, *device));
+    } else {
+        ports = DiscoverPorts(root);
+    }
+    uint8_t stored = 0;
+    for (const QmiPort& port : ports) {
+        if (stored == *count) break;
+        // A path cut to fit would name another file: such a port is left out.
+        if (port.node.size() >= kEntryPathSize) continue;
+        uint8_t* entry = entries + static_cast<size_t>(stored) * kEntrySize;
+        std::memset(entry, 0, kEntrySize);
+        CopyToCaller(reinterpret_cast<char*>(entry), kEntryPathSize, port.node);
+        CopyToCaller(reinterpret_cast<char*>(entry + kEntryPathSize), kEntryKeySize, port.key);
+        ++stored;
+    }
+    *count = stored;
+    return kSuccess;
+}
+
+uint32_t QmiModem::Connect(const char* path, const char* key) {
+    if (path == nullptr || *path == '\0') return kBadArgument;
+    // Remembered even when the port does not open yet: VelWWANConnect opens
+    // it again, so the tool's connection attempts also wait for a modem
+    // that is still starting.
+    port_ = DescribePort(SysfsRoot(), path);
+    return session_.Open(port_->node, Deadline(TimeoutMs()));
+}
+
+uint32_t QmiModem::Disconnect() {
+    session_.Close(Deadline(TimeoutMs()));
+    return kSuccess;
+}
+
+uint32_t QmiModem::ConnectClients(uint32_t wanted, uint32_t* mask) {
+    if (mask == nullptr) return kBadArgument;
+    if (!port_) return kNotConnected;
+    const Deadline deadline(TimeoutMs());
+    if (!session_.IsOpen()) {
+        const uint32_t opened = session_.Open(port_->node, deadline);
+        if (opened != kSuccess) return opened;
+    }
+    uint32_t code = kSuccess;
+    const uint32_t allocated = session_.AllocateClients(wanted & kKnownClients, deadline, &code);
+    // DMS and NAS carry the tool's every report; without a UIM client the
+    // ICCID and the PIN change fall back to their DMS forms, so a modem
+    // lacking UIM still connects (its bit stays clear).
+    const uint32_t essential = wanted & kEssentialClients;
+    if ((allocated & essential) != essential) return code;
+    *mask = allocated;
+    return kSuccess;
+}
+
+uint32_t QmiModem::GetConnectedDeviceId(uint32_t size, char* buffer) {
+    if (buffer == nullptr || size == 0) return kBadArgument;
+    if (!port_ || !session_.IsOpen()) return kNotConnected;
+    CopyToCaller(buffer, size, port_->deviceId);
+    return kSuccess;
+}
+
+}  // namespace wexal::qmi

@@ -1,0 +1,202 @@
+#include "port_discovery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "sysfs_attribute.h"
+
+namespace wexal::qmi {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t kKeyCapacity = 15;  // 16 bytes with the terminator
+constexpr char kUsbClass[] = "class/usbmisc";
+constexpr char kWwanClass[] = "class/wwan";
+
+struct DeviceIdentity {
+    PortBus bus = PortBus::kUnknown;
+    unsigned vendor = 0;
+    unsigned product = 0;
+    std::optional<unsigned> interfaceNumber;
+    std::string serial;
+    std::string sysfsName;  // "1-2" for USB, "0000:03:00.0" for PCI
+};
+
+std::optional<unsigned> Hex(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->size() > 10) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text->c_str(), &end, 16);
+    if (end == text->c_str() || *end != '\0' || value > 0xFFFF) return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+std::optional<std::string> Attribute(const fs::path& dir, const char* name) {
+    return ReadSysfsAttribute((dir / name).string());
+}
+
+bool IsInside(const fs::path& path, const fs::path& root) {
+    auto [rootEnd, pathIt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return rootEnd == root.end() && path != root;
+}
+
+bool Printable(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// Walks from the port's device up the tree to the USB device or the PCI
+// function that carries it, never leaving the sysfs root.
+DeviceIdentity IdentityFrom(fs::path dir, const fs::path& root) {
+    DeviceIdentity identity;
+    for (; IsInside(dir, root); dir = dir.parent_path()) {
+        if (!identity.interfaceNumber) identity.interfaceNumber = Hex(Attribute(dir, "bInterfaceNumber"));
+        const auto usbVendor = Hex(Attribute(dir, "idVendor"));
+        const auto usbProduct = Hex(Attribute(dir, "idProduct"));
+        if (usbVendor && usbProduct) {
+            identity.bus = PortBus::kUsb;
+            identity.vendor = *usbVendor;
+            identity.product = *usbProduct;
+            identity.serial = Attribute(dir, "serial").value_or("");
+            identity.sysfsName = dir.filename().string();
+            return identity;
+        }
+        const auto pciVendor = Hex(Attribute(dir, "vendor"));
+        const auto pciDevice = Hex(Attribute(dir, "device"));
+        if (pciVendor && pciDevice && Attribute(dir, "class")) {
+            identity.bus = PortBus::kPcie;
+            identity.vendor = *pciVendor;
+            identity.product = *pciDevice;
+            identity.sysfsName = dir.filename().string();
+            return identity;
+        }
+    }
+    return identity;
+}
+
+std::string Format(const char* format, unsigned a, unsigned b) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+QmiPort PortFrom(const std::string& name, const DeviceIdentity& identity) {
+    QmiPort port;
+    port.node = "/dev/" + name;
+    port.bus = identity.bus;
+    const std::string& instance = Printable(identity.serial) ? identity.serial : identity.sysfsName;
+    switch (identity.bus) {
+    case PortBus::kUsb:
+        port.deviceId = Format("USB\\VID_%04X&PID_%04X", identity.vendor, identity.product);
+        if (identity.interfaceNumber) port.deviceId += Format("&MI_%02X", *identity.interfaceNumber, 0);
+        port.deviceId += "\\" + instance;
+        break;
+    case PortBus::kPcie:
+        port.deviceId = Format("PCI\\VEN_%04X&DEV_%04X", identity.vendor, identity.product) + "\\" + instance;
+        break;
+    case PortBus::kUnknown:
+        port.deviceId = port.node;
+        port.key = name.substr(0, kKeyCapacity);
+        return port;
+    }
+    port.key = identity.serial.size() <= kKeyCapacity && Printable(identity.serial)
+                   ? identity.serial
+                   : Format("%04x:%04x", identity.vendor, identity.product);
+    return port;
+}
+
+fs::path Canonical(const fs::path& path) {
+    std::error_code error;
+    fs::path resolved = fs::canonical(path, error);
+    return error ? fs::path() : resolved;
+}
+
+bool BoundToQmiWwan(const fs::path& classEntry) {
+    const fs::path driver = Canonical(classEntry / "device" / "driver");
+    return !driver.empty() && driver.filename() == "qmi_wwan";
+}
+
+std::optional<QmiPort> PortInClass(const fs::path& root, const char* className, const std::string& name) {
+    const fs::path entry = root / className / name;
+    std::error_code error;
+    if (!fs::exists(entry, error)) return std::nullopt;
+    const bool usb = std::string(className) == kUsbClass;
+    if (usb && !BoundToQmiWwan(entry)) return std::nullopt;
+    // A class entry's "device" link leads to its parent device; a WWAN port
+    // sits below its WWAN device, which the walk climbs through.
+    fs::path start = Canonical(entry / "device");
+    if (start.empty()) start = Canonical(entry);
+    return PortFrom(name, IdentityFrom(start, Canonical(root)));
+}
+
+// "cdc-wdm10" after "cdc-wdm2": runs of digits compare by value.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+            size_t iEnd = i, jEnd = j;
+            while (iEnd < a.size() && std::isdigit(static_cast<unsigned char>(a[iEnd]))) ++iEnd;
+            while (jEnd < b.size() && std::isdigit(static_cast<unsigned char>(b[jEnd]))) ++jEnd;
+            const std::string x = a.substr(i, iEnd - i), y = b.substr(j, jEnd - j);
+            const size_t xs = x.find_first_not_of('0'), ys = y.find_first_not_of('0');
+            const std::string xv = xs == std::string::npos ? "" : x.substr(xs);
+            const std::string yv = ys == std::string::npos ? "" : y.substr(ys);
+            if (xv.size() != yv.size()) return xv.size() < yv.size();
+            if (xv != yv) return xv < yv;
+            i = iEnd;
+            j = jEnd;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+std::vector<std::string> Names(const fs::path& dir, bool (*wanted)(const std::string&)) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (wanted(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), NaturalLess);
+    return names;
+}
+
+bool IsCdcWdm(const std::string& name) { return name.rfind("cdc-wdm", 0) == 0; }
+bool IsWwanQmi(const std::string& name) { return name.find("qmi") != std::string::npos; }
+
+}  // namespace
+
+std::vector<QmiPort> DiscoverPorts(const std::string& sysfsRoot) {
+    const fs::path root(sysfsRoot);
+    std::vector<QmiPort> ports;
+    for (const std::string& name : Names(root / kUsbClass, IsCdcWdm)) {
+        if (auto port = PortInClass(root, kUsbClass, name)) ports.push_back(std::move(*port));
+    }
+    for (const std::string& name : Names(root / kWwanClass, IsWwanQmi)) {
+        if (auto port = PortInClass(root, kWwanClass, name)) ports.push_back(std::move(*port));
+    }
+    return ports;
+}
+
+QmiPort DescribePort(const std::string& sysfsRoot, const std::string& node) {
+    const std::string name = fs::path(node).filename().string();
+    const fs::path root(sysfsRoot);
+    if (node == "/dev/" + name && !name.empty()) {
+        for (const char* className : {kUsbClass, kWwanClass}) {
+            if (auto port = PortInClass(root, className, name)) return *port;
+        }
+    }
+    QmiPort port = PortFrom(name, DeviceIdentity{});
+    port.node = node;
+    port.deviceId = node;
+    return port;
+}
+
+}  // namespace wexal::qmi

@@ -1,0 +1,177 @@
+#include "qmi_session.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "async_wait.h"
+#include "qmi_error_codes.h"
+#include "result_codes.h"
+
+namespace wexal::qmi {
+namespace {
+
+struct ErrorHolder {
+    GError* error = nullptr;
+    ~ErrorHolder() { g_clear_error(&error); }
+    uint32_t Code() const { return CodeFromError(error); }
+};
+
+// The result of an awaited call, released when it goes out of scope.
+struct Result {
+    GAsyncResult* result;
+    ~Result() { if (result) g_object_unref(result); }
+};
+
+// Emulated ports are pseudo-terminals; libqmi cannot tell their transport
+// from sysfs, and qmi-proxy has no way to be told to open them as QMI.
+bool IsPseudoTerminal(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved && std::string(resolved.get()).rfind("/dev/pts/", 0) == 0;
+}
+
+constexpr int kTurnsToDrain = 64;
+
+bool IsCharacterDevice(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+}  // namespace
+
+QmiSession::QmiSession() : context_(g_main_context_new()) {}
+
+QmiSession::~QmiSession() {
+    Close(Deadline(0));
+    g_main_context_unref(context_);
+}
+
+bool QmiSession::IsOpen() const { return device_ != nullptr && qmi_device_is_open(device_); }
+
+uint32_t QmiSession::Open(const std::string& path, const Deadline& deadline) {
+    Close(deadline);
+    // Only a device node is ever written to: a path naming a regular file
+    // or a folder would otherwise receive QMI frames.
+    if (!IsCharacterDevice(path)) return kPortOpenFailed;
+    GFile* file = g_file_new_for_path(path.c_str());
+    const QmiDeviceOpenFlags direct = QMI_DEVICE_OPEN_FLAGS_VERSION_INFO;
+    uint32_t code = kPortOpenFailed;
+    if (!IsPseudoTerminal(path)) {
+        code = OpenWith(file, static_cast<QmiDeviceOpenFlags>(direct | QMI_DEVICE_OPEN_FLAGS_PROXY), deadline);
+    }
+    if (code != kSuccess && code != kTimedOut) code = OpenWith(file, direct, deadline);
+    g_object_unref(file);
+    return code;
+}
+
+uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadline& deadline) {
+    Result created{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+        qmi_device_new(file, cancel, done, data);
+    })};
+    if (!created.result) return kTimedOut;
+    ErrorHolder error;
+    QmiDevice* device = qmi_device_new_finish(created.result, &error.error);
+    if (!device) return kPortOpenFailed;
+
+    Result opened{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+        qmi_device_open(device, flags, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+    })};
+    if (!opened.result) {
+        g_object_unref(device);
+        return kTimedOut;
+    }
+    if (!qmi_device_open_finish(device, opened.result, &error.error)) {
+        const uint32_t code = error.Code();
+        g_object_unref(device);
+        return code == kTimedOut ? kTimedOut : kPortOpenFailed;
+    }
+    device_ = device;
+    return kSuccess;
+}
+
+uint32_t QmiSession::Allocate(QmiService service, const Deadline& deadline, QmiClient** slot) {
+    if (*slot) return kSuccess;
+    if (!IsOpen()) return kNotConnected;
+    Result allocated{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+        qmi_device_allocate_client(device_, service, QMI_CID_NONE, deadline.LibraryTimeoutSeconds(), cancel, done,
+                                   data);
+    })};
+    if (!allocated.result) return kTimedOut;
+    ErrorHolder error;
+    *slot = qmi_device_allocate_client_finish(device_, allocated.result, &error.error);
+    return *slot ? kSuccess : error.Code();
+}
+
+uint32_t QmiSession::AllocateClients(uint32_t wanted, const Deadline& deadline, uint32_t* code) {
+    struct Want {
+        uint32_t bit;
+        QmiService service;
+        QmiClient** slot;
+    };
+    const Want wants[] = {{kClientDms, QMI_SERVICE_DMS, &dms_},
+                          {kClientNas, QMI_SERVICE_NAS, &nas_},
+                          {kClientUim, QMI_SERVICE_UIM, &uim_}};
+    *code = kSuccess;
+    for (const Want& want : wants) {
+        if (!(wanted & want.bit)) continue;
+        const uint32_t result = Allocate(want.service, deadline, want.slot);
+        if (result != kSuccess && *code == kSuccess) *code = result;
+    }
+    return ClientMask();
+}
+
+uint32_t QmiSession::ClientMask() const {
+    return (dms_ ? kClientDms : 0) | (nas_ ? kClientNas : 0) | (uim_ ? kClientUim : 0);
+}
+
+void QmiSession::Release(QmiClient** slot, const Deadline& deadline) {
+    if (!*slot) return;
+    if (IsOpen() && !deadline.Expired()) {
+        Result released{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+            qmi_device_release_client(device_, *slot, QMI_DEVICE_RELEASE_CLIENT_FLAGS_RELEASE_CID,
+                                      deadline.LibraryTimeoutSeconds(), cancel, done, data);
+        })};
+        if (released.result) qmi_device_release_client_finish(device_, released.result, nullptr);
+    }
+    g_object_unref(*slot);
+    *slot = nullptr;
+}
+
+void QmiSession::Close(const Deadline& deadline) {
+    Release(&uim_, deadline);
+    Release(&nas_, deadline);
+    Release(&dms_, deadline);
+    if (!device_) return;
+    if (IsOpen() && !deadline.Expired()) {
+        Result closed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+            qmi_device_close_async(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+        })};
+        if (closed.result) qmi_device_close_finish(device_, closed.result, nullptr);
+    }
+    g_object_unref(device_);
+    device_ = nullptr;
+    // Completions of requests abandoned at a deadline may still be queued;
+    // a bounded number of turns that do not block delivers them.
+    for (int turn = 0; turn < kTurnsToDrain && g_main_context_iteration(context_, FALSE); ++turn) {
+    }
+}
+
+uint32_t QmiSession::Services(const Deadline& deadline, std::vector<int>* services) {
+    if (!IsOpen()) return kNotConnected;
+    Result listed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+        qmi_device_get_service_version_info(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+    })};
+    if (!listed.result) return kTimedOut;
+    ErrorHolder error;
+    GArray* list = qmi_device_get_service_version_info_finish(device_, listed.result, &error.error);
+    if (!list) return error.Code();
+    for (guint i = 0; i < list->len; ++i) {
+        services->push_back(static_cast<int>(g_array_index(list, QmiDeviceServiceVersionInfo, i).service));
+    }
+    g_array_unref(list);
+    return kSuccess;
+}
+
+}  // namespace wexal::qmi
