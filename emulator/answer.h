@@ -13,6 +13,7 @@
 #include "modem_state.h"
 #include "qmux_frame.h"
 #include "scenario.h"
+#include "scenario_call.h"
 
 namespace wexal::qmiemu {
 
@@ -20,19 +21,23 @@ class Answer {
 public:
     Answer(const MessageEntry& entry, const QmiFrame& request, const sim::Scenario& scenario, uint64_t call,
            ModemState& modem)
-        : entry_(entry), request_(request), scenario_(scenario), call_(call), modem_(modem) {}
+        : values_(scenario, entry.name, call), request_(request), modem_(modem) {}
 
     const QmiFrame& Request() const { return request_; }
     ModemState& Modem() { return modem_; }
 
     // The scenario's value of a field for this call, else `fallback`; empty
     // when the scenario says `keep`, which leaves the value out (absent).
-    std::optional<int64_t> Number(std::string_view field, int64_t fallback, std::span<const int64_t> key = {}) const;
-    std::optional<std::string> Text(std::string_view field, std::string_view fallback) const;
+    std::optional<int64_t> Number(std::string_view field, int64_t fallback, std::span<const int64_t> key = {}) const {
+        return values_.Number(field, fallback, key);
+    }
+    std::optional<std::string> Text(std::string_view field, std::string_view fallback) const {
+        return values_.Text(field, fallback);
+    }
     // The scenario's text for this call; empty when it sets none (or `keep`).
-    std::optional<std::string> ScenarioText(std::string_view field) const;
+    std::optional<std::string> ScenarioText(std::string_view field) const { return values_.ScenarioText(field); }
     // True when the scenario sets the field (to a value or to `keep`).
-    bool IsSet(std::string_view field) const;
+    bool IsSet(std::string_view field) const { return values_.IsSet(field); }
 
     void Add(uint8_t type, std::vector<uint8_t> value) { tlvs_.push_back({type, std::move(value)}); }
     // A plain string TLV, left out when the value is absent.
@@ -43,12 +48,8 @@ public:
     std::vector<Tlv>& Tlvs() { return tlvs_; }
 
 private:
-    const sim::Value* Find(std::string_view field, std::span<const int64_t> key) const;
-
-    const MessageEntry& entry_;
+    ScenarioCall values_;
     const QmiFrame& request_;
-    const sim::Scenario& scenario_;
-    uint64_t call_;
     ModemState& modem_;
     uint16_t error_ = 0;
     std::vector<Tlv> tlvs_;

@@ -47,15 +47,13 @@ std::vector<uint8_t> ResponseFrame(const QmiFrame& request, Answer& answer) {
     return EncodeFrame(response);
 }
 
-// A modem whose firmware stopped: past Port.silentAfter requests it answers
-// none, though the port stays open.
+}  // namespace
+
 bool PastSilence(const sim::Scenario& scenario, const ModemState& modem) {
     const sim::Value* limit = scenario.Find("Port", "silentAfter", 1);
     return limit && limit->kind == sim::Value::Kind::kNumber && limit->number > 0 &&
            modem.requests > static_cast<uint64_t>(limit->number);
 }
-
-}  // namespace
 
 Reply Dispatch(const QmiFrame& request, const sim::Scenario& scenario, ModemState& modem) {
     const MessageEntry* found = FindMessage(request.service, request.messageId);

@@ -21,4 +21,8 @@ struct Reply {
 
 Reply Dispatch(const QmiFrame& request, const sim::Scenario& scenario, ModemState& modem);
 
+// A modem whose firmware stopped: past Port.silentAfter requests it answers
+// none, though the port stays open.
+bool PastSilence(const sim::Scenario& scenario, const ModemState& modem);
+
 }  // namespace wexal::qmiemu

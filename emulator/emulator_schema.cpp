@@ -1,9 +1,11 @@
 // The scenario schema of the emulated modem: the same scenario format as the
-// simulated modem library's, naming the modem's messages and its state at
-// power-on instead of the library's operations.
+// simulated modem library's, naming the modem's QMI messages and MBIM
+// commands and its state at power-on instead of the library's operations.
 #include <deque>
 #include <vector>
 
+#include "mbim_catalog.h"
+#include "mbim_dispatcher.h"
 #include "message_catalog.h"
 #include "emulator_schema.h"
 
@@ -43,6 +45,13 @@ const std::deque<FieldSchema>& Rows() {
                 AddCommonFields(built, entry.name, entry.resultKeys);
                 for (const FieldEntry& field : entry.fields) built.push_back({entry.name, field.name, field.kind, field.keys});
             }
+        }
+        for (const char* name : {qmiemu::kMbimOpenName, qmiemu::kMbimCloseName, qmiemu::kMbimUnknownName}) {
+            AddCommonFields(built, name, 0);
+        }
+        for (const qmiemu::MbimEntry& entry : qmiemu::MbimCommands()) {
+            AddCommonFields(built, entry.name, 0);
+            for (const FieldEntry& field : entry.fields) built.push_back({entry.name, field.name, field.kind, field.keys});
         }
         return built;
     }();

@@ -1,5 +1,6 @@
-// wexal-qmi-emulator: an emulated QMI modem on a pseudo-terminal, for the
-// QMI modem library's tests and for trying qmicli without hardware.
+// wexal-qmi-emulator: an emulated modem on a pseudo-terminal, serving QMI or
+// MBIM, for the Linux modem library's tests and for trying qmicli and mbimcli
+// without hardware.
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "port_protocol.h"
 #include "pty_port.h"
 #include "request_journal.h"
 #include "responder.h"
@@ -27,12 +30,15 @@ struct Options {
     std::string journal;
     std::string pathFile;
     std::string link;
+    std::string protocol = "qmi";
 };
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: %s [--scenario FILE] [--journal FILE] [--path-file FILE] [--link PATH]\n"
-                 "Serves an emulated QMI modem on a pseudo-terminal until SIGTERM or SIGINT.\n"
+                 "usage: %s [--protocol qmi|mbim] [--scenario FILE] [--journal FILE] [--path-file FILE]\n"
+                 "       [--link PATH]\n"
+                 "Serves an emulated modem on a pseudo-terminal until SIGTERM or SIGINT, as a\n"
+                 "QMI port (QMUX framing) or an MBIM port (MBIM control messages).\n"
                  "The slave path is printed on standard output, written to --path-file and\n"
                  "linked from --link.\n",
                  kProgram);
@@ -45,6 +51,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                               : name == "--journal"   ? &options.journal
                               : name == "--path-file" ? &options.pathFile
                               : name == "--link"      ? &options.link
+                              : name == "--protocol"  ? &options.protocol
                                                       : nullptr;
         if (!target || i + 1 >= argc) return false;
         *target = argv[++i];
@@ -96,6 +103,11 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
+    std::unique_ptr<wexal::qmiemu::PortProtocol> protocol = wexal::qmiemu::MakePortProtocol(options.protocol);
+    if (!protocol) {
+        Usage();
+        return 2;
+    }
     const sigset_t waitMask = InstallSignals();
     const wexal::sim::Scenario scenario = LoadScenario(options.scenario);
 
@@ -122,7 +134,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", port->SlavePath().c_str());
     std::fflush(stdout);
 
-    wexal::qmiemu::Responder(*port, scenario, journal).Run(gStop, waitMask);
+    wexal::qmiemu::Responder(*port, scenario, journal, std::move(protocol)).Run(gStop, waitMask);
 
     if (!options.link.empty()) unlink(options.link.c_str());
     if (!options.pathFile.empty()) unlink(options.pathFile.c_str());

@@ -23,11 +23,13 @@ uint64_t CloseAfterSetting(const sim::Scenario& scenario) {
 
 }  // namespace
 
-Responder::Responder(PtyPort& port, const sim::Scenario& scenario, RequestJournal& journal)
+Responder::Responder(PtyPort& port, const sim::Scenario& scenario, RequestJournal& journal,
+                     std::unique_ptr<PortProtocol> protocol)
     : port_(port),
       scenario_(scenario),
       journal_(journal),
       modem_(InitialModemState(scenario)),
+      protocol_(std::move(protocol)),
       closeAfter_(CloseAfterSetting(scenario)) {}
 
 void Responder::Run(const volatile sig_atomic_t& stop, const sigset_t& waitMask) {
@@ -49,30 +51,23 @@ bool Responder::ReadPort() {
     uint8_t buffer[kReadChunk];
     const ssize_t count = read(port_.MasterFd(), buffer, sizeof buffer);
     if (count < 0) return errno == EAGAIN || errno == EINTR || errno == EIO;  // EIO: no host has the port open
-    stream_.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(count)));
+    protocol_->Append(std::span<const uint8_t>(buffer, static_cast<size_t>(count)));
     HandleChunks();
     return true;
 }
 
 void Responder::HandleChunks() {
-    while (std::optional<StreamChunk> chunk = stream_.Next()) {
-        if (chunk->kind == StreamChunk::Kind::kSkipped) {
-            journal_.Write("noise " + std::to_string(chunk->bytes.size()) + " bytes");
+    while (std::optional<PortEvent> event = protocol_->Next(scenario_, modem_)) {
+        if (!event->request) {
+            journal_.Write(event->reply.journal);
             continue;
         }
-        DecodedFrame decoded = DecodeFrame(chunk->bytes);
-        if (!decoded.frame) {
-            journal_.Write("malformed frame (" + std::string(DescribeFrameError(decoded.error)) + ") " +
-                           std::to_string(chunk->bytes.size()) + " bytes");
-            continue;
-        }
-        HandleRequest(*decoded.frame);
+        HandleRequest(std::move(event->reply));
         if (hangUpWhenWritten_ || (closeAfter_ && requests_ >= closeAfter_)) return;  // later bytes go unanswered
     }
 }
 
-void Responder::HandleRequest(const QmiFrame& request) {
-    Reply reply = Dispatch(request, scenario_, modem_);
+void Responder::HandleRequest(Reply reply) {
     journal_.Write(reply.journal);
     ++requests_;
     Outgoing outgoing{Clock::now() + std::chrono::milliseconds(reply.delayMs),

@@ -1,4 +1,5 @@
-// The emulated modem's main loop: reads QMUX frames from the port, answers
+// The emulated modem's main loop: reads requests from the port (QMUX frames
+// or MBIM messages, as its protocol cuts them), answers
 // each after its scenario delay (others are answered meanwhile), sends the
 // scenario's noise, and hangs the port up after the scenario's last request.
 #pragma once
@@ -8,12 +9,13 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "dispatcher.h"
 #include "modem_state.h"
 #include "pty_port.h"
-#include "qmux_stream.h"
+#include "port_protocol.h"
 #include "request_journal.h"
 #include "scenario.h"
 
@@ -21,7 +23,8 @@ namespace wexal::qmiemu {
 
 class Responder {
 public:
-    Responder(PtyPort& port, const sim::Scenario& scenario, RequestJournal& journal);
+    Responder(PtyPort& port, const sim::Scenario& scenario, RequestJournal& journal,
+              std::unique_ptr<PortProtocol> protocol = MakeQmuxProtocol());
 
     // Serves until a signal sets `stop` (signals are delivered only inside
     // the wait, with `waitMask`) or the scenario closes the port.
@@ -37,7 +40,7 @@ private:
 
     bool ReadPort();
     void HandleChunks();
-    void HandleRequest(const QmiFrame& request);
+    void HandleRequest(Reply reply);
     void Schedule(Outgoing outgoing);
     void MoveDueOutput(Clock::time_point now);
     bool WritePending();
@@ -48,7 +51,7 @@ private:
     const sim::Scenario& scenario_;
     RequestJournal& journal_;
     ModemState modem_;
-    QmuxStream stream_;
+    std::unique_ptr<PortProtocol> protocol_;
     std::deque<Outgoing> scheduled_;  // in due order
     std::vector<uint8_t> writing_;
     uint64_t requests_ = 0;

@@ -21,6 +21,8 @@ uint32_t QmiModem::EnumerateDevices(uint8_t* count, uint8_t* entries) {
     std::vector<QmiPort> ports;
     if (std::optional<std::string> device = ExplicitDevice()) {
         ports.push_back(DescribePort(root, *device));
+    } else if (std::optional<std::string> mbim = ExplicitMbimDevice()) {
+        ports.push_back(DescribePort(root, *mbim, PortKind::kMbim));
     } else {
         ports = DiscoverPorts(root);
     }
@@ -44,8 +46,12 @@ uint32_t QmiModem::Connect(const char* path, const char* key) {
     // Remembered even when the port does not open yet: VelWWANConnect opens
     // it again, so the tool's connection attempts also wait for a modem
     // that is still starting.
-    port_ = DescribePort(SysfsRoot(), path);
-    return session_.Open(port_->node, Deadline(TimeoutMs()));
+    return ConnectPort(DescribePort(SysfsRoot(), path), Deadline(TimeoutMs()));
+}
+
+uint32_t QmiModem::ConnectPort(const QmiPort& port, const Deadline& deadline) {
+    port_ = port;
+    return session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
 }
 
 uint32_t QmiModem::Disconnect() {
@@ -58,7 +64,7 @@ uint32_t QmiModem::ConnectClients(uint32_t wanted, uint32_t* mask) {
     if (!port_) return kNotConnected;
     const Deadline deadline(TimeoutMs());
     if (!session_.IsOpen()) {
-        const uint32_t opened = session_.Open(port_->node, deadline);
+        const uint32_t opened = session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
         if (opened != kSuccess) return opened;
     }
     uint32_t code = kSuccess;

@@ -8,7 +8,7 @@
 #include <string>
 #include <mutex>
 
-#include "qmi_modem.h"
+#include "modem_router.h"
 #include "result_codes.h"
 #include "signal_values.h"
 
@@ -43,11 +43,13 @@ struct Library {
     Library() {
         qmi_utils_set_traces_enabled(FALSE);
         qmi_utils_set_show_personal_info(FALSE);
+        mbim_utils_set_traces_enabled(FALSE);
+        mbim_utils_set_show_personal_info(FALSE);
         // Set once, before the first GLib message: GLib allows one writer.
         g_log_set_writer_func(WriteGlibMessage, nullptr, nullptr);
     }
     std::mutex mutex;
-    QmiModem modem;
+    ModemRouter modem;
 };
 
 // Made on the first call and kept until the library itself is unloaded, not
@@ -82,21 +84,31 @@ private:
 }  // namespace
 }  // namespace wexal::qmi
 
-#define WEXAL_QMI_FORWARD(name, parameters, method, arguments)   \
+// The port's own operations: finding, opening and closing it.
+#define WEXAL_PORT_FORWARD(name, parameters, method, arguments) \
     WEXAL_QMI_EXPORT uint32_t name parameters {                  \
         wexal::qmi::Library& library = wexal::qmi::Instance();   \
         wexal::qmi::CallScope scope(library);                    \
         return library.modem.method arguments;                   \
     }
 
+// The modem's operations, over QMI or native MBIM as the port speaks.
+#define WEXAL_QMI_FORWARD(name, parameters, method, arguments)                                             \
+    WEXAL_QMI_EXPORT uint32_t name parameters {                                                            \
+        wexal::qmi::Library& library = wexal::qmi::Instance();                                             \
+        wexal::qmi::CallScope scope(library);                                                              \
+        return library.modem.Native() ? library.modem.Mbim().method arguments                              \
+                                      : library.modem.Qmi().method arguments;                              \
+    }
+
 // Operations no public QMI message answers: the modem "has no such command".
 #define WEXAL_QMI_NO_SUCH_COMMAND(name, parameters) \
     WEXAL_QMI_EXPORT uint32_t name parameters { return wexal::qmi::kNoSuchCommand; }
 
-WEXAL_QMI_FORWARD(QCWWAN2kEnumerateDevices, (uint8_t* count, uint8_t* entries), EnumerateDevices, (count, entries))
-WEXAL_QMI_FORWARD(QCWWAN2kConnect, (const char* path, const char* key), Connect, (path, key))
-WEXAL_QMI_FORWARD(QCWWANDisconnect, (), Disconnect, ())
-WEXAL_QMI_FORWARD(VelWWANConnect, (uint32_t param, uint32_t* mask), ConnectClients, (param, mask))
+WEXAL_PORT_FORWARD(QCWWAN2kEnumerateDevices, (uint8_t* count, uint8_t* entries), EnumerateDevices, (count, entries))
+WEXAL_PORT_FORWARD(QCWWAN2kConnect, (const char* path, const char* key), Connect, (path, key))
+WEXAL_PORT_FORWARD(QCWWANDisconnect, (), Disconnect, ())
+WEXAL_PORT_FORWARD(VelWWANConnect, (uint32_t param, uint32_t* mask), ConnectClients, (param, mask))
 WEXAL_QMI_FORWARD(QCWWANGetConnectedDeviceID, (uint32_t size, char* buffer), GetConnectedDeviceId, (size, buffer))
 WEXAL_QMI_FORWARD(GetSerialNumbers,
                   (uint32_t serialSize, char* serial, uint32_t imeiSize, char* imei, uint32_t meidSize, char* meid),

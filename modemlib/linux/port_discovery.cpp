@@ -24,6 +24,8 @@ struct DeviceIdentity {
     unsigned product = 0;
     std::optional<unsigned> interfaceNumber;
     std::string serial;
+    std::string manufacturer;
+    std::string productName;
     std::string sysfsName;  // "1-2" for USB, "0000:03:00.0" for PCI
 };
 
@@ -61,6 +63,8 @@ DeviceIdentity IdentityFrom(fs::path dir, const fs::path& root) {
             identity.vendor = *usbVendor;
             identity.product = *usbProduct;
             identity.serial = Attribute(dir, "serial").value_or("");
+            identity.manufacturer = Attribute(dir, "manufacturer").value_or("");
+            identity.productName = Attribute(dir, "product").value_or("");
             identity.sysfsName = dir.filename().string();
             return identity;
         }
@@ -90,11 +94,15 @@ QmiPort PortFrom(const std::string& name, const DeviceIdentity& identity) {
     const std::string& instance = Printable(identity.serial) ? identity.serial : identity.sysfsName;
     switch (identity.bus) {
     case PortBus::kUsb:
+        port.manufacturer = identity.manufacturer;
+        port.model = identity.productName;
         port.deviceId = Format("USB\\VID_%04X&PID_%04X", identity.vendor, identity.product);
         if (identity.interfaceNumber) port.deviceId += Format("&MI_%02X", *identity.interfaceNumber, 0);
         port.deviceId += "\\" + instance;
         break;
     case PortBus::kPcie:
+        port.manufacturer = Format("VEN_%04X", identity.vendor, 0);
+        port.model = Format("DEV_%04X", identity.product, 0);
         port.deviceId = Format("PCI\\VEN_%04X&DEV_%04X", identity.vendor, identity.product) + "\\" + instance;
         break;
     case PortBus::kUnknown:
@@ -114,9 +122,19 @@ fs::path Canonical(const fs::path& path) {
     return error ? fs::path() : resolved;
 }
 
-bool BoundToQmiWwan(const fs::path& classEntry) {
+// The kind of a USB control port from the driver its interface is bound to.
+std::optional<PortKind> UsbPortKind(const fs::path& classEntry) {
     const fs::path driver = Canonical(classEntry / "device" / "driver");
-    return !driver.empty() && driver.filename() == "qmi_wwan";
+    if (driver.empty()) return std::nullopt;
+    if (driver.filename() == "qmi_wwan") return PortKind::kQmi;
+    if (driver.filename() == "cdc_mbim") return PortKind::kMbim;
+    return std::nullopt;
+}
+
+std::optional<PortKind> WwanPortKind(const std::string& name) {
+    if (name.find("qmi") != std::string::npos) return PortKind::kQmi;
+    if (name.find("mbim") != std::string::npos) return PortKind::kMbim;
+    return std::nullopt;
 }
 
 std::optional<QmiPort> PortInClass(const fs::path& root, const char* className, const std::string& name) {
@@ -124,12 +142,15 @@ std::optional<QmiPort> PortInClass(const fs::path& root, const char* className, 
     std::error_code error;
     if (!fs::exists(entry, error)) return std::nullopt;
     const bool usb = std::string(className) == kUsbClass;
-    if (usb && !BoundToQmiWwan(entry)) return std::nullopt;
+    const std::optional<PortKind> kind = usb ? UsbPortKind(entry) : WwanPortKind(name);
+    if (!kind) return std::nullopt;
     // A class entry's "device" link leads to its parent device; a WWAN port
     // sits below its WWAN device, which the walk climbs through.
     fs::path start = Canonical(entry / "device");
     if (start.empty()) start = Canonical(entry);
-    return PortFrom(name, IdentityFrom(start, Canonical(root)));
+    QmiPort port = PortFrom(name, IdentityFrom(start, Canonical(root)));
+    port.kind = *kind;
+    return port;
 }
 
 // "cdc-wdm10" after "cdc-wdm2": runs of digits compare by value.
@@ -169,23 +190,25 @@ std::vector<std::string> Names(const fs::path& dir, bool (*wanted)(const std::st
 }
 
 bool IsCdcWdm(const std::string& name) { return name.rfind("cdc-wdm", 0) == 0; }
-bool IsWwanQmi(const std::string& name) { return name.find("qmi") != std::string::npos; }
+bool IsWwanControl(const std::string& name) { return WwanPortKind(name).has_value(); }
 
 }  // namespace
 
 std::vector<QmiPort> DiscoverPorts(const std::string& sysfsRoot) {
     const fs::path root(sysfsRoot);
-    std::vector<QmiPort> ports;
+    std::vector<QmiPort> found;
     for (const std::string& name : Names(root / kUsbClass, IsCdcWdm)) {
-        if (auto port = PortInClass(root, kUsbClass, name)) ports.push_back(std::move(*port));
+        if (auto port = PortInClass(root, kUsbClass, name)) found.push_back(std::move(*port));
     }
-    for (const std::string& name : Names(root / kWwanClass, IsWwanQmi)) {
-        if (auto port = PortInClass(root, kWwanClass, name)) ports.push_back(std::move(*port));
+    for (const std::string& name : Names(root / kWwanClass, IsWwanControl)) {
+        if (auto port = PortInClass(root, kWwanClass, name)) found.push_back(std::move(*port));
     }
-    return ports;
+    // QMI ports first: a modem that offers both is driven over QMI.
+    std::stable_partition(found.begin(), found.end(), [](const QmiPort& port) { return port.kind == PortKind::kQmi; });
+    return found;
 }
 
-QmiPort DescribePort(const std::string& sysfsRoot, const std::string& node) {
+QmiPort DescribePort(const std::string& sysfsRoot, const std::string& node, PortKind assumed) {
     const std::string name = fs::path(node).filename().string();
     const fs::path root(sysfsRoot);
     if (node == "/dev/" + name && !name.empty()) {
@@ -194,6 +217,7 @@ QmiPort DescribePort(const std::string& sysfsRoot, const std::string& node) {
         }
     }
     QmiPort port = PortFrom(name, DeviceIdentity{});
+    port.kind = assumed;
     port.node = node;
     port.deviceId = node;
     return port;

@@ -21,6 +21,8 @@ public:
     // Connection (connection_operations.cpp).
     uint32_t EnumerateDevices(uint8_t* count, uint8_t* entries);
     uint32_t Connect(const char* path, const char* key);
+    // Opens a port already described, over MBIM when it is an MBIM port.
+    uint32_t ConnectPort(const QmiPort& port, const Deadline& deadline);
     uint32_t Disconnect();
     uint32_t ConnectClients(uint32_t wanted, uint32_t* mask);
     uint32_t GetConnectedDeviceId(uint32_t size, char* buffer);

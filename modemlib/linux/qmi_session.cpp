@@ -1,12 +1,7 @@
 #include "qmi_session.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
-#include <memory>
-
 #include "async_wait.h"
+#include "port_node.h"
 #include "qmi_error_codes.h"
 #include "result_codes.h"
 
@@ -25,19 +20,7 @@ struct Result {
     ~Result() { if (result) g_object_unref(result); }
 };
 
-// Emulated ports are pseudo-terminals; libqmi cannot tell their transport
-// from sysfs, and qmi-proxy has no way to be told to open them as QMI.
-bool IsPseudoTerminal(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-    return resolved && std::string(resolved.get()).rfind("/dev/pts/", 0) == 0;
-}
-
 constexpr int kTurnsToDrain = 64;
-
-bool IsCharacterDevice(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
-}
 
 }  // namespace
 
@@ -50,13 +33,14 @@ QmiSession::~QmiSession() {
 
 bool QmiSession::IsOpen() const { return device_ != nullptr && qmi_device_is_open(device_); }
 
-uint32_t QmiSession::Open(const std::string& path, const Deadline& deadline) {
+uint32_t QmiSession::Open(const std::string& path, const Deadline& deadline, bool overMbim) {
     Close(deadline);
-    // Only a device node is ever written to: a path naming a regular file
-    // or a folder would otherwise receive QMI frames.
     if (!IsCharacterDevice(path)) return kPortOpenFailed;
     GFile* file = g_file_new_for_path(path.c_str());
-    const QmiDeviceOpenFlags direct = QMI_DEVICE_OPEN_FLAGS_VERSION_INFO;
+    // Over MBIM, libqmi opens the port with libmbim and carries every QMI
+    // message in the MBIM QMI service; its proxy is then mbim-proxy.
+    const QmiDeviceOpenFlags direct = static_cast<QmiDeviceOpenFlags>(
+        QMI_DEVICE_OPEN_FLAGS_VERSION_INFO | (overMbim ? QMI_DEVICE_OPEN_FLAGS_MBIM : QMI_DEVICE_OPEN_FLAGS_NONE));
     uint32_t code = kPortOpenFailed;
     if (!IsPseudoTerminal(path)) {
         code = OpenWith(file, static_cast<QmiDeviceOpenFlags>(direct | QMI_DEVICE_OPEN_FLAGS_PROXY), deadline);

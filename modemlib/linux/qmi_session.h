@@ -27,10 +27,10 @@ public:
 
     GMainContext* context() const { return context_; }
 
-    // Opens the port through qmi-proxy when that works (so ModemManager
-    // keeps its use of the modem), else directly. A pseudo-terminal is
-    // always opened directly, in QMI mode.
-    uint32_t Open(const std::string& path, const Deadline& deadline);
+    // Opens the port through qmi-proxy (mbim-proxy for QMI over MBIM) when
+    // that works (so ModemManager keeps its use of the modem), else
+    // directly. A pseudo-terminal is always opened directly.
+    uint32_t Open(const std::string& path, const Deadline& deadline, bool overMbim = false);
     bool IsOpen() const;
     // Releases every client and closes the port, within the deadline; past
     // it the rest is dropped without waiting for the modem.

@@ -27,11 +27,17 @@ uint32_t ParseTimeoutMs(std::string_view text) {
 
 uint32_t TimeoutMs() { return ParseTimeoutMs(EnvironmentValue("WEXAL_QMI_TIMEOUT_MS")); }
 
-std::optional<std::string> ExplicitDevice() {
-    std::string device = EnvironmentValue("WEXAL_QMI_DEVICE");
-    if (device.empty()) return std::nullopt;
-    return device;
+namespace {
+std::optional<std::string> NonEmpty(const char* name) {
+    std::string value = EnvironmentValue(name);
+    if (value.empty()) return std::nullopt;
+    return value;
 }
+}  // namespace
+
+std::optional<std::string> ExplicitDevice() { return NonEmpty("WEXAL_QMI_DEVICE"); }
+
+std::optional<std::string> ExplicitMbimDevice() { return NonEmpty("WEXAL_MBIM_DEVICE"); }
 
 std::string SysfsRoot() {
     std::string root = EnvironmentValue("WEXAL_SYSFS_ROOT");

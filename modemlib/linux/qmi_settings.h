@@ -24,6 +24,10 @@ uint32_t TimeoutMs();
 // not empty.
 std::optional<std::string> ExplicitDevice();
 
+// WEXAL_MBIM_DEVICE: the same for one MBIM control port; WEXAL_QMI_DEVICE
+// wins when both are set.
+std::optional<std::string> ExplicitMbimDevice();
+
 // WEXAL_SYSFS_ROOT, else /sys.
 std::string SysfsRoot();
 

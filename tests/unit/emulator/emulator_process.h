@@ -34,13 +34,15 @@ inline std::string ReadFile(const fs::path& path) {
 // with SIGTERM when the test ends.
 class Emulator {
 public:
-    explicit Emulator(const std::string& scenario) : folder_(fs::temp_directory_path() / ("qmiemu-" + Unique())) {
+    explicit Emulator(const std::string& scenario, const std::string& protocol = "qmi")
+        : folder_(fs::temp_directory_path() / ("qmiemu-" + Unique())) {
         fs::create_directories(folder_);
         std::ofstream(folder_ / "modem.scenario") << scenario;
         const std::vector<std::string> args = {WEXAL_QMI_EMULATOR_FILE,
                                                "--scenario", (folder_ / "modem.scenario").string(),
                                                "--journal", (folder_ / "journal.txt").string(),
-                                               "--path-file", (folder_ / "port.path").string()};
+                                               "--path-file", (folder_ / "port.path").string(),
+                                               "--protocol", protocol};
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);

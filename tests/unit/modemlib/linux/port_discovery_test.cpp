@@ -1,5 +1,6 @@
-// QMI control ports found in a recorded-style sysfs tree: USB interfaces
-// bound to qmi_wwan and WWAN QMI ports, with the identity of their device.
+// Control ports found in a recorded-style sysfs tree: USB interfaces bound
+// to qmi_wwan or cdc_mbim and WWAN QMI and MBIM ports, with the identity of
+// their device, QMI ports before MBIM ports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,19 +35,40 @@ void AddUsbDevice(const SysfsTree& tree, const std::string& device, const char* 
     if (serial) tree.File(device + "/serial", std::string(serial) + "\n");
 }
 
-TEST(PortDiscovery, FindsQmiWwanPortsWithTheirUsbIdentity) {
+void AddPciModem(const SysfsTree& tree, const std::string& pci, std::initializer_list<const char*> ports) {
+    tree.File(pci + "/vendor", "0x17cb\n");
+    tree.File(pci + "/device", "0x0308\n");
+    tree.File(pci + "/class", "0x0d4000\n");
+    for (const char* port : ports) {
+        tree.Folder(pci + "/mhi0/wwan/wwan0/" + port);
+        tree.Link(std::string("class/wwan/") + port, "../../" + pci + "/mhi0/wwan/wwan0/" + port);
+    }
+}
+
+TEST(PortDiscovery, FindsQmiAndMbimUsbPortsQmiFirstWithTheirUsbIdentity) {
     SysfsTree tree;
     AddUsbDevice(tree, kUsbDevice, "1199", "9091", "LF9391721103101");
-    AddUsbPort(tree, kUsbDevice, "1-2:1.8", "cdc-wdm0", "qmi_wwan");
-    // An MBIM function of the same modem is no QMI port.
-    AddUsbPort(tree, kUsbDevice, "1-2:1.12", "cdc-wdm1", "cdc_mbim");
+    tree.File(std::string(kUsbDevice) + "/manufacturer", "Example Modems\n");
+    tree.File(std::string(kUsbDevice) + "/product", "EX100 LTE\n");
+    // The MBIM function has the lower number; the QMI port still comes first.
+    AddUsbPort(tree, kUsbDevice, "1-2:1.12", "cdc-wdm0", "cdc_mbim");
+    AddUsbPort(tree, kUsbDevice, "1-2:1.8", "cdc-wdm1", "qmi_wwan");
+    // A control port of another driver is neither.
+    AddUsbPort(tree, kUsbDevice, "1-2:1.3", "cdc-wdm2", "cdc_acm");
 
     const std::vector<QmiPort> ports = DiscoverPorts(tree.root());
-    ASSERT_EQ(ports.size(), 1u);
-    EXPECT_EQ(ports[0].node, "/dev/cdc-wdm0");
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].node, "/dev/cdc-wdm1");
+    EXPECT_EQ(ports[0].kind, PortKind::kQmi);
     EXPECT_EQ(ports[0].key, "LF9391721103101");  // fits the key's 15 bytes
     EXPECT_EQ(ports[0].deviceId, "USB\\VID_1199&PID_9091&MI_08\\LF9391721103101");
     EXPECT_EQ(ports[0].bus, PortBus::kUsb);
+    EXPECT_EQ(ports[1].node, "/dev/cdc-wdm0");
+    EXPECT_EQ(ports[1].kind, PortKind::kMbim);
+    EXPECT_EQ(ports[1].deviceId, "USB\\VID_1199&PID_9091&MI_12\\LF9391721103101");
+    // What MBIM has no field for comes from the USB device.
+    EXPECT_EQ(ports[1].manufacturer, "Example Modems");
+    EXPECT_EQ(ports[1].model, "EX100 LTE");
 }
 
 TEST(PortDiscovery, KeyFallsBackToVendorAndProductWithoutAFittingSerial) {
@@ -69,23 +91,40 @@ TEST(PortDiscovery, KeyFallsBackToVendorAndProductWithoutAFittingSerial) {
     EXPECT_EQ(ports[1].deviceId, "USB\\VID_1199&PID_9091&MI_08\\0123456789ABCDEF0");
 }
 
-TEST(PortDiscovery, FindsWwanQmiPortsOfAPcieModem) {
+TEST(PortDiscovery, FindsTheWwanPortsOfAPcieModemQmiBeforeMbim) {
     SysfsTree tree;
-    const std::string pci = "devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
-    tree.File(pci + "/vendor", "0x17cb\n");
-    tree.File(pci + "/device", "0x0308\n");
-    tree.File(pci + "/class", "0x0d4000\n");
-    for (const char* port : {"wwan0qmi0", "wwan0at0", "wwan0mbim0"}) {
-        tree.Folder(pci + "/mhi0/wwan/wwan0/" + port);
-        tree.Link(std::string("class/wwan/") + port, "../../" + pci + "/mhi0/wwan/wwan0/" + port);
-    }
+    AddPciModem(tree, "devices/pci0000:00/0000:00:1c.0/0000:03:00.0", {"wwan0mbim0", "wwan0at0", "wwan0qmi0"});
+    // A USB MBIM port comes after every QMI port, WWAN ones too.
+    AddUsbDevice(tree, kUsbDevice, "2c7c", "0125", nullptr);
+    AddUsbPort(tree, kUsbDevice, "1-2:1.4", "cdc-wdm0", "cdc_mbim");
 
     const std::vector<QmiPort> ports = DiscoverPorts(tree.root());
-    ASSERT_EQ(ports.size(), 1u);
+    ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0].node, "/dev/wwan0qmi0");
+    EXPECT_EQ(ports[0].kind, PortKind::kQmi);
     EXPECT_EQ(ports[0].bus, PortBus::kPcie);
     EXPECT_EQ(ports[0].key, "17cb:0308");
     EXPECT_EQ(ports[0].deviceId, "PCI\\VEN_17CB&DEV_0308\\0000:03:00.0");
+    EXPECT_EQ(ports[1].node, "/dev/cdc-wdm0");
+    EXPECT_EQ(ports[1].kind, PortKind::kMbim);
+    EXPECT_EQ(ports[2].node, "/dev/wwan0mbim0");
+    EXPECT_EQ(ports[2].kind, PortKind::kMbim);
+}
+
+TEST(PortDiscovery, APcieModemWithOnlyAnMbimPortIsFound) {
+    SysfsTree tree;
+    AddPciModem(tree, "devices/pci0000:00/0000:00:1c.0/0000:04:00.0", {"wwan0mbim0", "wwan0at0"});
+
+    const std::vector<QmiPort> ports = DiscoverPorts(tree.root());
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].node, "/dev/wwan0mbim0");
+    EXPECT_EQ(ports[0].kind, PortKind::kMbim);
+    EXPECT_EQ(ports[0].bus, PortBus::kPcie);
+    EXPECT_EQ(ports[0].deviceId, "PCI\\VEN_17CB&DEV_0308\\0000:04:00.0");
+    // PCI has no name strings in sysfs: its IDs stand in.
+    EXPECT_EQ(ports[0].manufacturer, "VEN_17CB");
+    EXPECT_EQ(ports[0].model, "DEV_0308");
+    EXPECT_EQ(DescribePort(tree.root(), "/dev/wwan0mbim0").kind, PortKind::kMbim);
 }
 
 TEST(PortDiscovery, NoTreeMeansNoPorts) {
@@ -108,6 +147,8 @@ TEST(PortDiscovery, DescribesANamedNodeFromSysfsOrKeepsItsPath) {
     EXPECT_EQ(pty.deviceId, "/dev/pts/7");
     EXPECT_EQ(pty.key, "7");
     EXPECT_EQ(pty.bus, PortBus::kUnknown);
+    EXPECT_EQ(pty.kind, PortKind::kQmi);
+    EXPECT_EQ(DescribePort(tree.root(), "/dev/pts/7", PortKind::kMbim).kind, PortKind::kMbim);
 
     // A link elsewhere that only shares the node's name is not that node.
     const QmiPort elsewhere = DescribePort(tree.root(), "/tmp/cdc-wdm0");

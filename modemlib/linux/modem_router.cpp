@@ -1,0 +1,54 @@
+#include "modem_router.h"
+
+#include "qmi_settings.h"
+#include "result_codes.h"
+
+namespace wexal::qmi {
+
+uint32_t ModemRouter::Connect(const char* path, const char* key) {
+    if (path == nullptr || *path == '\0') return kBadArgument;
+    QmiPort port = DescribePort(SysfsRoot(), path);
+    // A port named by its setting speaks that setting's protocol, whatever
+    // sysfs says of it.
+    if (ExplicitDevice() == path) port.kind = PortKind::kQmi;
+    else if (ExplicitMbimDevice() == path) port.kind = PortKind::kMbim;
+    port_ = port;
+    if (port.kind == PortKind::kQmi) {
+        native_ = false;
+        return qmi_.Connect(path, key);
+    }
+    return OpenPort(Deadline(TimeoutMs()));
+}
+
+// Remembered even when the port does not open yet: VelWWANConnect opens it
+// again, so the tool's connection attempts also wait for a modem that is
+// still starting.
+uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
+    qmi_.Disconnect();
+    native_ = true;
+    bool hasQmi = false;
+    const uint32_t code = mbim_.Open(*port_, deadline, &hasQmi);
+    if (code != kSuccess || !hasQmi) return code;
+    // libqmi opens the port with libmbim itself: one reader at a time.
+    mbim_.Disconnect();
+    native_ = false;
+    return qmi_.ConnectPort(*port_, deadline);
+}
+
+uint32_t ModemRouter::Disconnect() {
+    qmi_.Disconnect();
+    mbim_.Disconnect();
+    return kSuccess;
+}
+
+uint32_t ModemRouter::ConnectClients(uint32_t wanted, uint32_t* mask) {
+    if (mask == nullptr) return kBadArgument;
+    if (!port_ || port_->kind == PortKind::kQmi) return qmi_.ConnectClients(wanted, mask);
+    if (native_ && !mbim_.IsOpen()) {
+        const uint32_t opened = OpenPort(Deadline(TimeoutMs()));
+        if (opened != kSuccess) return opened;
+    }
+    return native_ ? mbim_.ConnectClients(wanted, mask) : qmi_.ConnectClients(wanted, mask);
+}
+
+}  // namespace wexal::qmi
