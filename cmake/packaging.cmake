@@ -10,7 +10,7 @@ else()
   # Debian wants manual pages and the changelog compressed, reproducibly.
   set(WEXAL_DOC_OUT ${CMAKE_BINARY_DIR}/doc)
   set(WEXAL_COMPRESSED_DOCS)
-  foreach(source doc/wexal.1 doc/tbdunscramble.1 packaging/changelog)
+  foreach(source doc/wexal.1 doc/tbdunscramble.1 doc/wexal-report.1 packaging/changelog)
     get_filename_component(name ${source} NAME)
     set(target_file ${WEXAL_DOC_OUT}/${name}.gz)
     add_custom_command(OUTPUT ${target_file}
@@ -20,7 +20,7 @@ else()
     list(APPEND WEXAL_COMPRESSED_DOCS ${target_file})
   endforeach()
   add_custom_target(wexal_docs ALL DEPENDS ${WEXAL_COMPRESSED_DOCS})
-  install(FILES ${WEXAL_DOC_OUT}/wexal.1.gz ${WEXAL_DOC_OUT}/tbdunscramble.1.gz
+  install(FILES ${WEXAL_DOC_OUT}/wexal.1.gz ${WEXAL_DOC_OUT}/tbdunscramble.1.gz ${WEXAL_DOC_OUT}/wexal-report.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${WEXAL_DOC_OUT}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -56,7 +56,8 @@ sweeps with pass/fail verdicts, antenna-selection and SAR tables, and the
 PC's SMBIOS strings, as text or XML, for operators and test-station
 scripts. It also changes the SIM PIN and the USB composition and saves
 crash dumps. It talks to the modem through a modem library: the vendor's,
-the included one for QMI modems (over libqmi), or the included simulator.")
+the included one for QMI modems (over libqmi), or the included simulator.
+wexal-report renders XML reports as one offline HTML page with plots.")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 
