@@ -36,7 +36,7 @@ uint32_t QmiModem::GetSerialNumbers(uint32_t serialSize, char* serial, uint32_t 
     if (!Writable(serialSize, serial) || !Writable(imeiSize, imei) || !Writable(meidSize, meid)) return kBadArgument;
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_ids);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_ids, session_.dms(), nullptr, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_ids, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
     // A modem has only the identities of its radio families: an LTE module
     // has no ESN or MEID, whose strings then stay empty.
@@ -56,7 +56,7 @@ uint32_t QmiModem::GetManufacturer(uint32_t size, char* buffer) {
     if (!Writable(size, buffer)) return kBadArgument;
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_manufacturer);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_manufacturer, session_.dms(), nullptr, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_manufacturer, session_.Dms(deadline), nullptr, &answer);
     return CopyString(code, answer, qmi_message_dms_get_manufacturer_output_get_manufacturer, size, buffer);
 }
 
@@ -64,7 +64,7 @@ uint32_t QmiModem::GetModelId(uint32_t size, char* buffer) {
     if (!Writable(size, buffer)) return kBadArgument;
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_model);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_model, session_.dms(), nullptr, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_model, session_.Dms(deadline), nullptr, &answer);
     return CopyString(code, answer, qmi_message_dms_get_model_output_get_model, size, buffer);
 }
 
@@ -73,7 +73,7 @@ uint32_t QmiModem::GetHardwareRevision(uint32_t size, char* buffer) {
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_hardware_revision);
     const uint32_t code =
-        WEXAL_QMI_ASK(session_, deadline, dms, get_hardware_revision, session_.dms(), nullptr, &answer);
+        WEXAL_QMI_ASK(session_, deadline, dms, get_hardware_revision, session_.Dms(deadline), nullptr, &answer);
     return CopyString(code, answer, qmi_message_dms_get_hardware_revision_output_get_revision, size, buffer);
 }
 
@@ -81,7 +81,7 @@ uint32_t QmiModem::GetVoiceNumber(uint32_t voiceSize, char* voice, uint32_t minS
     if (!Writable(voiceSize, voice) || !Writable(minSize, min)) return kBadArgument;
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_msisdn);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_msisdn, session_.dms(), nullptr, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_msisdn, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
     const gchar* msisdn = nullptr;
     if (!qmi_message_dms_get_msisdn_output_get_msisdn(answer.get(), &msisdn, nullptr)) return kMalformedAnswer;
@@ -98,7 +98,7 @@ uint32_t QmiModem::GetFirmwareRevisions(uint32_t firmwareSize, char* firmware, u
     }
     const Deadline deadline(TimeoutMs());
     auto revision = WEXAL_QMI_OUTPUT(dms, get_revision);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_revision, session_.dms(), nullptr, &revision);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, get_revision, session_.Dms(deadline), nullptr, &revision);
     if (code != kSuccess) return code;
     const gchar* firmwareText = nullptr;
     if (!qmi_message_dms_get_revision_output_get_revision(revision.get(), &firmwareText, nullptr)) {
@@ -109,7 +109,7 @@ uint32_t QmiModem::GetFirmwareRevisions(uint32_t firmwareSize, char* firmware, u
     const gchar* bootText = nullptr;
     const gchar* priText = nullptr;
     auto current = WEXAL_QMI_OUTPUT(dms, swi_get_current_firmware);
-    if (WEXAL_QMI_ASK(session_, deadline, dms, swi_get_current_firmware, session_.dms(), nullptr, &current) ==
+    if (WEXAL_QMI_ASK(session_, deadline, dms, swi_get_current_firmware, session_.Dms(deadline), nullptr, &current) ==
         kSuccess) {
         qmi_message_dms_swi_get_current_firmware_output_get_boot_version(current.get(), &bootText, nullptr);
         qmi_message_dms_swi_get_current_firmware_output_get_pri_version(current.get(), &priText, nullptr);
@@ -128,7 +128,7 @@ uint32_t QmiModem::GetFirmwareInfo(uint32_t* firmwareId, uint32_t* technology, u
     // its technology reads unknown. Any other failure fails the operation.
     auto capabilities = WEXAL_QMI_OUTPUT(dms, get_capabilities);
     const uint32_t code =
-        WEXAL_QMI_ASK(session_, deadline, dms, get_capabilities, session_.dms(), nullptr, &capabilities);
+        WEXAL_QMI_ASK(session_, deadline, dms, get_capabilities, session_.Dms(deadline), nullptr, &capabilities);
     if (code != kSuccess && code != kNoSuchCommand) return code;
     std::vector<int> interfaces;
     if (code == kSuccess) {
@@ -145,7 +145,7 @@ uint32_t QmiModem::GetFirmwareInfo(uint32_t* firmwareId, uint32_t* technology, u
     const gchar* sku = nullptr;
     const gchar* carrierName = nullptr;
     auto current = WEXAL_QMI_OUTPUT(dms, swi_get_current_firmware);
-    if (WEXAL_QMI_ASK(session_, deadline, dms, swi_get_current_firmware, session_.dms(), nullptr, &current) ==
+    if (WEXAL_QMI_ASK(session_, deadline, dms, swi_get_current_firmware, session_.Dms(deadline), nullptr, &current) ==
         kSuccess) {
         qmi_message_dms_swi_get_current_firmware_output_get_sku_id(current.get(), &sku, nullptr);
         qmi_message_dms_swi_get_current_firmware_output_get_carrier(current.get(), &carrierName, nullptr);
@@ -167,7 +167,7 @@ uint32_t QmiModem::GetPower(uint32_t* mode) {
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_operating_mode);
     const uint32_t code =
-        WEXAL_QMI_ASK(session_, deadline, dms, get_operating_mode, session_.dms(), nullptr, &answer);
+        WEXAL_QMI_ASK(session_, deadline, dms, get_operating_mode, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
     QmiDmsOperatingMode current = QMI_DMS_OPERATING_MODE_UNKNOWN;
     if (!qmi_message_dms_get_operating_mode_output_get_mode(answer.get(), &current, nullptr)) return kMalformedAnswer;
@@ -177,11 +177,11 @@ uint32_t QmiModem::GetPower(uint32_t* mode) {
 }
 
 namespace {
-uint32_t SetOperatingMode(const QmiSession& session, const Deadline& deadline, QmiDmsOperatingMode mode) {
+uint32_t SetOperatingMode(QmiSession& session, const Deadline& deadline, QmiDmsOperatingMode mode) {
     QmiMessageDmsSetOperatingModeInput* input = qmi_message_dms_set_operating_mode_input_new();
     qmi_message_dms_set_operating_mode_input_set_mode(input, mode, nullptr);
     auto answer = WEXAL_QMI_OUTPUT(dms, set_operating_mode);
-    const uint32_t code = WEXAL_QMI_ASK(session, deadline, dms, set_operating_mode, session.dms(), input, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session, deadline, dms, set_operating_mode, session.Dms(deadline), input, &answer);
     qmi_message_dms_set_operating_mode_input_unref(input);
     return code;
 }
@@ -211,7 +211,7 @@ uint32_t QmiModem::GetCompositionInfo(uint8_t* record) {
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, swi_get_usb_composition);
     const uint32_t code =
-        WEXAL_QMI_ASK(session_, deadline, dms, swi_get_usb_composition, session_.dms(), nullptr, &answer);
+        WEXAL_QMI_ASK(session_, deadline, dms, swi_get_usb_composition, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
     QmiDmsSwiUsbComposition current = QMI_DMS_SWI_USB_COMPOSITION_UNKNOWN;
     if (!qmi_message_dms_swi_get_usb_composition_output_get_current(answer.get(), &current, nullptr) ||
@@ -230,7 +230,7 @@ uint32_t QmiModem::SetUsbComposition(uint32_t composition) {
                                                               nullptr);
     auto answer = WEXAL_QMI_OUTPUT(dms, swi_set_usb_composition);
     const uint32_t code =
-        WEXAL_QMI_ASK(session_, deadline, dms, swi_set_usb_composition, session_.dms(), input, &answer);
+        WEXAL_QMI_ASK(session_, deadline, dms, swi_set_usb_composition, session_.Dms(deadline), input, &answer);
     qmi_message_dms_swi_set_usb_composition_input_unref(input);
     return code;
 }

@@ -39,7 +39,7 @@ SignalReadings ReadingsFrom(QmiMessageNasGetSignalInfoOutput* answer) {
 uint32_t QmiModem::GetSignalStrengthInfo(const SignalOutputs& outputs) {
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(nas, get_signal_info);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, nas, get_signal_info, session_.nas(), nullptr, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, nas, get_signal_info, session_.Nas(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
     WriteSignalValues(ReadingsFrom(answer.get()), outputs);
     return kSuccess;

@@ -31,7 +31,8 @@ uint32_t Ask(const QmiSession& session, const Deadline& deadline, Client* client
              std::type_identity_t<Input>* input,
              Output* (*finish)(Client*, GAsyncResult*, GError**), gboolean (*result)(Output*, GError**),
              OutputRef<Output>* out) {
-    if (client == nullptr || !session.IsOpen()) return kNotConnected;
+    if (client == nullptr) return session.MissingClientCode();
+    if (!session.IsOpen()) return kNotConnected;
     GAsyncResult* completed = AwaitAsync(
         session.context(), deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
             start(client, input, deadline.LibraryTimeoutSeconds(), cancel, done, data);

@@ -1,5 +1,7 @@
 #include "qmi_session.h"
 
+#include <algorithm>
+
 #include "async_wait.h"
 #include "port_node.h"
 #include "qmi_error_codes.h"
@@ -75,58 +77,73 @@ uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadl
     return kSuccess;
 }
 
-uint32_t QmiSession::Allocate(QmiService service, const Deadline& deadline, QmiClient** slot) {
-    if (*slot) return kSuccess;
+uint32_t QmiSession::Allocate(Slot* slot, const Deadline& deadline) {
+    if (slot->client) return kSuccess;
     if (!IsOpen()) return kNotConnected;
     Result allocated{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-        qmi_device_allocate_client(device_, service, QMI_CID_NONE, deadline.LibraryTimeoutSeconds(), cancel, done,
-                                   data);
+        qmi_device_allocate_client(device_, slot->service, QMI_CID_NONE, deadline.LibraryTimeoutSeconds(), cancel,
+                                   done, data);
     })};
     if (!allocated.result) return kTimedOut;
     ErrorHolder error;
-    *slot = qmi_device_allocate_client_finish(device_, allocated.result, &error.error);
-    return *slot ? kSuccess : error.Code();
+    slot->client = qmi_device_allocate_client_finish(device_, allocated.result, &error.error);
+    return slot->client ? kSuccess : error.Code();
 }
 
 uint32_t QmiSession::AllocateClients(uint32_t wanted, const Deadline& deadline, uint32_t* code) {
-    struct Want {
-        uint32_t bit;
-        QmiService service;
-        QmiClient** slot;
-    };
-    const Want wants[] = {{kClientDms, QMI_SERVICE_DMS, &dms_},
-                          {kClientNas, QMI_SERVICE_NAS, &nas_},
-                          {kClientUim, QMI_SERVICE_UIM, &uim_}};
     *code = kSuccess;
-    for (const Want& want : wants) {
-        if (!(wanted & want.bit)) continue;
-        const uint32_t result = Allocate(want.service, deadline, want.slot);
-        if (result != kSuccess && *code == kSuccess) *code = result;
+    std::vector<int> offered;
+    const bool listed = Services(deadline, &offered) == kSuccess;
+    for (Slot& slot : slots_) {
+        if (!(wanted & slot.bit)) continue;
+        uint32_t result = kSuccess;
+        if (!listed) {
+            result = Allocate(&slot, deadline);
+        } else if (std::find(offered.begin(), offered.end(), static_cast<int>(slot.service)) == offered.end()) {
+            result = kNoSuchCommand;
+        }
+        if (result == kSuccess) {
+            granted_ |= slot.bit;
+        } else if (*code == kSuccess) {
+            *code = result;
+        }
     }
-    return ClientMask();
+    return granted_;
 }
 
-uint32_t QmiSession::ClientMask() const {
-    return (dms_ ? kClientDms : 0) | (nas_ ? kClientNas : 0) | (uim_ ? kClientUim : 0);
+QmiClient* QmiSession::Client(uint32_t bit, const Deadline& deadline) {
+    missingClientCode_ = kNotConnected;
+    for (Slot& slot : slots_) {
+        if (slot.bit != bit || !(granted_ & bit)) continue;
+        const uint32_t code = Allocate(&slot, deadline);
+        if (code == kSuccess) return slot.client;
+        // A modem that refuses the client leaves it missing, as if never
+        // granted (the UIM operations then take their DMS forms); a port
+        // that failed or fell silent says so.
+        if (code == kTimedOut || code == kPortFailed) missingClientCode_ = code;
+    }
+    return nullptr;
 }
 
-void QmiSession::Release(QmiClient** slot, const Deadline& deadline) {
-    if (!*slot) return;
+void QmiSession::Release(Slot* slot, const Deadline& deadline) {
+    if (!slot->client) return;
     if (IsOpen() && !deadline.Expired()) {
         Result released{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-            qmi_device_release_client(device_, *slot, QMI_DEVICE_RELEASE_CLIENT_FLAGS_RELEASE_CID,
+            qmi_device_release_client(device_, slot->client, QMI_DEVICE_RELEASE_CLIENT_FLAGS_RELEASE_CID,
                                       deadline.LibraryTimeoutSeconds(), cancel, done, data);
         })};
         if (released.result) qmi_device_release_client_finish(device_, released.result, nullptr);
     }
-    g_object_unref(*slot);
-    *slot = nullptr;
+    g_object_unref(slot->client);
+    slot->client = nullptr;
 }
 
 void QmiSession::Close(const Deadline& deadline) {
-    Release(&uim_, deadline);
-    Release(&nas_, deadline);
-    Release(&dms_, deadline);
+    // Released in the reverse order of the slots, as they were allocated.
+    for (int slot = 2; slot >= 0; --slot) Release(&slots_[slot], deadline);
+    granted_ = 0;
+    servicesKnown_ = false;
+    services_.clear();
     if (!device_) return;
     if (IsOpen() && !deadline.Expired()) {
         Result closed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
@@ -144,6 +161,17 @@ void QmiSession::Close(const Deadline& deadline) {
 
 uint32_t QmiSession::Services(const Deadline& deadline, std::vector<int>* services) {
     if (!IsOpen()) return kNotConnected;
+    if (!servicesKnown_) {
+        servicesCode_ = AskServices(deadline, &services_);
+        // A timeout or a dropped port may pass; a modem's own answer stays.
+        servicesKnown_ = servicesCode_ != kTimedOut && servicesCode_ != kPortFailed;
+    }
+    if (servicesCode_ != kSuccess) return servicesCode_;
+    *services = services_;
+    return kSuccess;
+}
+
+uint32_t QmiSession::AskServices(const Deadline& deadline, std::vector<int>* services) {
     Result listed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
         qmi_device_get_service_version_info(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
     })};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deadline.h"
+#include "result_codes.h"
 
 namespace wexal::qmi {
 
@@ -36,28 +37,49 @@ public:
     // it the rest is dropped without waiting for the modem.
     void Close(const Deadline& deadline);
 
-    // Allocates the clients of `wanted` that are not yet allocated; returns
-    // the mask of those allocated and, through *code, the first failure.
+    // Grants the clients of `wanted` that the modem offers; returns the mask
+    // of those granted and, through *code, the first failure. A granted
+    // client is allocated on its first use: a run asks the modem for the
+    // services it uses and no other. When the modem does not say which
+    // services it offers, every client is allocated here and now.
     uint32_t AllocateClients(uint32_t wanted, const Deadline& deadline, uint32_t* code);
-    uint32_t ClientMask() const;
+    uint32_t ClientMask() const { return granted_; }
 
-    QmiClientDms* dms() const { return QMI_CLIENT_DMS(dms_); }
-    QmiClientNas* nas() const { return QMI_CLIENT_NAS(nas_); }
-    QmiClientUim* uim() const { return QMI_CLIENT_UIM(uim_); }
+    // The client, allocated now if it is granted and not yet allocated;
+    // null when it is not granted or cannot be allocated, and then
+    // MissingClientCode says why.
+    QmiClientDms* Dms(const Deadline& deadline) { return QMI_CLIENT_DMS(Client(kClientDms, deadline)); }
+    QmiClientNas* Nas(const Deadline& deadline) { return QMI_CLIENT_NAS(Client(kClientNas, deadline)); }
+    QmiClientUim* Uim(const Deadline& deadline) { return QMI_CLIENT_UIM(Client(kClientUim, deadline)); }
 
-    // The QMI services the modem offers (CTL Get Version Info).
+    // Why the last client asked for is missing: not connected, or the port
+    // failed or fell silent while it was being allocated.
+    uint32_t MissingClientCode() const { return missingClientCode_; }
+
+    // The QMI services the modem offers (CTL Get Version Info), asked once
+    // per open port.
     uint32_t Services(const Deadline& deadline, std::vector<int>* services);
 
 private:
     uint32_t OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadline& deadline);
-    uint32_t Allocate(QmiService service, const Deadline& deadline, QmiClient** slot);
-    void Release(QmiClient** slot, const Deadline& deadline);
+    struct Slot {
+        uint32_t bit;
+        QmiService service;
+        QmiClient* client = nullptr;
+    };
+    QmiClient* Client(uint32_t bit, const Deadline& deadline);
+    uint32_t AskServices(const Deadline& deadline, std::vector<int>* services);
+    uint32_t Allocate(Slot* slot, const Deadline& deadline);
+    void Release(Slot* slot, const Deadline& deadline);
 
     GMainContext* context_;
     QmiDevice* device_ = nullptr;
-    QmiClient* dms_ = nullptr;
-    QmiClient* nas_ = nullptr;
-    QmiClient* uim_ = nullptr;
+    Slot slots_[3] = {{kClientDms, QMI_SERVICE_DMS}, {kClientNas, QMI_SERVICE_NAS}, {kClientUim, QMI_SERVICE_UIM}};
+    uint32_t granted_ = 0;
+    uint32_t missingClientCode_ = kNotConnected;
+    bool servicesKnown_ = false;
+    uint32_t servicesCode_ = 0;
+    std::vector<int> services_;
 };
 
 }  // namespace wexal::qmi

@@ -44,7 +44,7 @@ uint32_t QmiModem::ReadIccidFromCard(const Deadline& deadline, std::string* icci
     g_array_unref(application);
     g_array_unref(path);
     auto answer = WEXAL_QMI_OUTPUT(uim, read_transparent);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, uim, read_transparent, session_.uim(), input, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, uim, read_transparent, session_.Uim(deadline), input, &answer);
     qmi_message_uim_read_transparent_input_unref(input);
     if (code != kSuccess) return code;
     GArray* bytes = nullptr;
@@ -57,7 +57,7 @@ uint32_t QmiModem::ReadIccidFromCard(const Deadline& deadline, std::string* icci
 
 uint32_t QmiModem::ReadIccidFromDms(const Deadline& deadline, std::string* iccid) {
     auto answer = WEXAL_QMI_OUTPUT(dms, uim_get_iccid);
-    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, uim_get_iccid, session_.dms(), nullptr, &answer);
+    const uint32_t code = WEXAL_QMI_ASK(session_, deadline, dms, uim_get_iccid, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
     const gchar* text = nullptr;
     if (!qmi_message_dms_uim_get_iccid_output_get_iccid(answer.get(), &text, nullptr) || !text) {
@@ -94,7 +94,7 @@ uint32_t QmiModem::ChangePin(uint32_t pinId, const char* oldPin, const char* new
     qmi_message_uim_change_pin_input_set_info(input, static_cast<QmiUimPinId>(pinId), oldPin, newPin, nullptr);
     g_array_unref(application);
     auto answer = WEXAL_QMI_OUTPUT(uim, change_pin);
-    uint32_t code = WEXAL_QMI_ASK(session_, deadline, uim, change_pin, session_.uim(), input, &answer);
+    uint32_t code = WEXAL_QMI_ASK(session_, deadline, uim, change_pin, session_.Uim(deadline), input, &answer);
     qmi_message_uim_change_pin_input_unref(input);
     if (code == kSuccess) {
         qmi_message_uim_change_pin_output_get_retries_remaining(answer.get(), &verify, &unblock, nullptr);
@@ -103,7 +103,7 @@ uint32_t QmiModem::ChangePin(uint32_t pinId, const char* oldPin, const char* new
         qmi_message_dms_uim_change_pin_input_set_info(dmsInput, static_cast<QmiDmsUimPinId>(pinId), oldPin, newPin,
                                                       nullptr);
         auto dmsAnswer = WEXAL_QMI_OUTPUT(dms, uim_change_pin);
-        code = WEXAL_QMI_ASK(session_, deadline, dms, uim_change_pin, session_.dms(), dmsInput, &dmsAnswer);
+        code = WEXAL_QMI_ASK(session_, deadline, dms, uim_change_pin, session_.Dms(deadline), dmsInput, &dmsAnswer);
         qmi_message_dms_uim_change_pin_input_unref(dmsInput);
         if (code == kSuccess) {
             qmi_message_dms_uim_change_pin_output_get_pin_retries_status(dmsAnswer.get(), &verify, &unblock, nullptr);

@@ -213,6 +213,46 @@ TEST(QmiE2e, TechnologyAndGpsComeFromTheRadioInterfacesAndTheServices) {
     }
 }
 
+TEST(QmiE2e, ARunAllocatesOnlyTheClientsItUsesAndReleasesEach) {
+    WEXAL_REQUIRE_QMI();
+    struct Case {
+        std::vector<std::string> switches;
+        const char* scenario;
+        std::vector<std::string> services;  // allocated, in the order of first use
+        const char* mask;                   // the binder's log line
+        const char* iccidRequest;           // the request that read the ICCID, if any
+    };
+    const Case cases[] = {
+        {{"-im"}, "", {"2"}, "mask= 0x00000007", nullptr},
+        {{"-rs", "1"}, "", {"3"}, "mask= 0x00000007", nullptr},
+        {{"-im", "-ic"}, "", {"2", "11"}, "mask= 0x00000007", "UimReadTransparent"},
+        // A modem without the UIM service: no UIM client is asked for, the ICCID comes from DMS.
+        {{"-ic"}, "CtlGetVersionInfo.services = \"0 2 3\"\n", {"2"}, "mask= 0x00000003", "DmsUimGetIccid"},
+    };
+    for (const Case& c : cases) {
+        ToolEnvironment env;
+        EmulatedModem modem(env, c.scenario);
+        const ToolRun run = env.Run(c.switches);
+        std::vector<std::string> allocated;
+        std::vector<std::string> released;
+        for (const std::string& line : modem.Requests()) {
+            const size_t at = line.find(" service=");
+            if (at == std::string::npos) continue;
+            const std::string service = line.substr(at + 9, line.find_first_of(" ", at + 9) - at - 9);
+            if (line.rfind("CtlAllocateCid", 0) == 0) allocated.push_back(service);
+            if (line.rfind("CtlReleaseCid", 0) == 0) released.insert(released.begin(), service);
+        }
+        EXPECT_EQ(allocated, c.services) << c.switches[0] << c.scenario;
+        EXPECT_EQ(released, c.services) << "every client released, the last allocated first";
+        EXPECT_NE(AllLogs(env).find(std::string("CBinder::Connect() rCode= 0 ") + c.mask), std::string::npos)
+            << c.switches[0] << c.scenario;
+        if (c.iccidRequest) {
+            EXPECT_EQ(modem.CountRequests(c.iccidRequest), 1u) << c.scenario;
+            EXPECT_NE(run.out.find("ICCID:\t\t89014103211118510720"), std::string::npos) << run.out;
+        }
+    }
+}
+
 TEST(QmiE2e, TheToolFallsBackToTheQmiLibraryBesideItOrInstalled) {
     WEXAL_REQUIRE_QMI();
     const std::string library = kQmiLibrary;
@@ -383,9 +423,9 @@ TEST(QmiE2e, DiscoveryFromSysfsFindsNoDeviceOrAnUnreachableOne) {
 TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
-    // Opening and the three clients take four answers, the model the fifth;
-    // then the port hangs up and the emulator is gone.
-    EmulatedModem modem(env, "Port.closeAfter = 5\n");
+    // Opening, the service list and the DMS client take three answers, the
+    // model the fourth; then the port hangs up and the emulator is gone.
+    EmulatedModem modem(env, "Port.closeAfter = 4\n");
     const ToolRun run = env.Run({"-conf", "-im", "-rs", "1"});
     EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "==== WWAN device configuration ===\r\n"
