@@ -15,7 +15,7 @@ struct ServiceVersion {
     uint16_t major;
     uint16_t minor;
 };
-// Versions of a current Sierra-class firmware for the services it serves.
+// Versions a current module firmware gives for the services it serves.
 constexpr ServiceVersion kVersions[] = {
     {service::kCtl, 1, 5}, {service::kDms, 1, 14}, {service::kNas, 1, 25}, {service::kUim, 1, 46}};
 

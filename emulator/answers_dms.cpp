@@ -15,7 +15,7 @@ constexpr FieldKind N8 = FieldKind::kNumber8;
 constexpr FieldKind N32 = FieldKind::kNumber32;
 constexpr FieldKind Text = FieldKind::kText;
 
-constexpr std::string_view kFirmware = "SWI9X30C_02.33.03.00 r8209 CARMD-EV-FRMWR2 2019/01/10";
+constexpr std::string_view kFirmware = "QWF30C_02.33.03.00 r8209 QWGEN-EV-FRMWR2 2019/01/10";
 constexpr uint8_t kSupportedCompositions[] = {6, 8, 9, 10, 14, 16, 17, 19, 22};
 constexpr uint8_t kModeReset = 4;
 
@@ -30,11 +30,11 @@ void AnswerCapabilities(Answer& a) {
     a.Add(0x01, tlv.Take());
 }
 
-void AnswerManufacturer(Answer& a) { a.AddText(0x01, a.Text("manufacturer", "Sierra Wireless, Incorporated")); }
-void AnswerModel(Answer& a) { a.AddText(0x01, a.Text("model", "EM7411")); }
+void AnswerManufacturer(Answer& a) { a.AddText(0x01, a.Text("manufacturer", "Quillmoor Wireless, Incorporated")); }
+void AnswerModel(Answer& a) { a.AddText(0x01, a.Text("model", "QW7411")); }
 void AnswerRevision(Answer& a) { a.AddText(0x01, a.Text("revision", kFirmware)); }
 void AnswerHardwareRevision(Answer& a) { a.AddText(0x01, a.Text("revision", "1.0")); }
-void AnswerSoftwareVersion(Answer& a) { a.AddText(0x01, a.Text("version", "SWI9X30C_02.33.03.00")); }
+void AnswerSoftwareVersion(Answer& a) { a.AddText(0x01, a.Text("version", "QWF30C_02.33.03.00")); }
 
 void AnswerMsisdn(Answer& a) {
     a.AddText(0x01, a.Text("msisdn", "+15555550123"));
@@ -84,10 +84,10 @@ void DescribeOneByte(const QmiFrame& request, std::string& out, std::string_view
 void DescribeSetOperatingMode(const QmiFrame& r, std::string& out) { DescribeOneByte(r, out, "mode"); }
 void DescribeSetUsbComposition(const QmiFrame& r, std::string& out) { DescribeOneByte(r, out, "composition"); }
 
-void AnswerSwiCurrentFirmware(Answer& a) {
-    a.AddText(0x10, a.Text("model", "EM7411"));
-    a.AddText(0x11, a.Text("bootVersion", "SWI9X30C_02.33.03.00"));
-    a.AddText(0x12, a.Text("amssVersion", "SWI9X30C_02.33.03.00"));
+void AnswerVendorCurrentFirmware(Answer& a) {
+    a.AddText(0x10, a.Text("model", "QW7411"));
+    a.AddText(0x11, a.Text("bootVersion", "QWF30C_02.33.03.00"));
+    a.AddText(0x12, a.Text("amssVersion", "QWF30C_02.33.03.00"));
     a.AddText(0x13, a.Text("skuId", "1104405"));
     a.AddText(0x14, a.Text("packageId", "0"));
     a.AddText(0x15, a.Text("carrierId", "4"));
@@ -96,12 +96,12 @@ void AnswerSwiCurrentFirmware(Answer& a) {
     a.AddText(0x18, a.Text("configVersion", "002.045_000"));
 }
 
-void AnswerSwiGetUsbComposition(Answer& a) {
+void AnswerVendorGetUsbComposition(Answer& a) {
     if (auto current = a.Number("current", a.Modem().composition)) a.Add(0x10, TlvBuilder().U8(*current).Take());
     a.Add(0x11, TlvBuilder().U8(std::size(kSupportedCompositions)).Bytes(kSupportedCompositions).Take());
 }
 
-void AnswerSwiSetUsbComposition(Answer& a) {
+void AnswerVendorSetUsbComposition(Answer& a) {
     const Tlv* tlv = a.Request().Find(0x01);
     if (!tlv || tlv->value.size() != 1) return a.Fail(qmi_error::kMissingArgument);
     for (uint8_t supported : kSupportedCompositions) {
@@ -142,11 +142,11 @@ const MessageEntry kMessages[] = {
      DescribeSetOperatingMode},
     {"DmsUimGetIccid", service::kDms, dms::kUimGetIccid, kIccidFields, AnswerUimGetIccid},
     {"DmsGetSoftwareVersion", service::kDms, dms::kGetSoftwareVersion, kVersionFields, AnswerSoftwareVersion},
-    {"DmsSwiGetCurrentFirmware", service::kDms, dms::kSwiGetCurrentFirmware, kFirmwareFields,
-     AnswerSwiCurrentFirmware},
-    {"DmsSwiGetUsbComposition", service::kDms, dms::kSwiGetUsbComposition, kCompositionFields,
-     AnswerSwiGetUsbComposition},
-    {"DmsSwiSetUsbComposition", service::kDms, dms::kSwiSetUsbComposition, {}, AnswerSwiSetUsbComposition,
+    {"DmsVendorGetCurrentFirmware", service::kDms, dms::kVendorGetCurrentFirmware, kFirmwareFields,
+     AnswerVendorCurrentFirmware},
+    {"DmsVendorGetUsbComposition", service::kDms, dms::kVendorGetUsbComposition, kCompositionFields,
+     AnswerVendorGetUsbComposition},
+    {"DmsVendorSetUsbComposition", service::kDms, dms::kVendorSetUsbComposition, {}, AnswerVendorSetUsbComposition,
      DescribeSetUsbComposition},
 };
 

@@ -45,9 +45,11 @@ constexpr uint16_t kGetOperatingMode = 0x002D;
 constexpr uint16_t kSetOperatingMode = 0x002E;
 constexpr uint16_t kUimGetIccid = 0x003C;
 constexpr uint16_t kGetSoftwareVersion = 0x0051;
-constexpr uint16_t kSwiGetCurrentFirmware = 0x5556;
-constexpr uint16_t kSwiGetUsbComposition = 0x555B;
-constexpr uint16_t kSwiSetUsbComposition = 0x555C;
+// Vendor extensions of DMS, known by their numbers alone: 0x5556 reports the
+// current firmware, 0x555B and 0x555C read and set the USB composition.
+constexpr uint16_t kVendorGetCurrentFirmware = 0x5556;
+constexpr uint16_t kVendorGetUsbComposition = 0x555B;
+constexpr uint16_t kVendorSetUsbComposition = 0x555C;
 }  // namespace dms
 
 namespace nas {

@@ -32,7 +32,7 @@ std::string Report(int index) {
            std::to_string(second0) + "</DataTime>\r\n";
     xml += "\t<Computer>\r\n\t\t<Manufacturer>Contoso</Manufacturer>\r\n\t\t<Model>Book 14 G" +
            std::to_string(index % 7) + "</Model>\r\n\t</Computer>\r\n";
-    xml += "\t<DeviceConfiguration>\r\n\t\t<ModelID>EM7411</ModelID>\r\n\t\t<Manufacturer>Velmaro</Manufacturer>\r\n"
+    xml += "\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t\t<Manufacturer>Velmaro</Manufacturer>\r\n"
            "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n\t\t<Carrier>AT&amp;T</Carrier>\r\n"
            "\t\t<FirmwareId>1</FirmwareId>\r\n\t\t<GPSCapability>Yes</GPSCapability>\r\n\t\t<Region>1</Region>\r\n"
            "\t\t<Technology>LTE</Technology>\r\n\t</DeviceConfiguration>\r\n";

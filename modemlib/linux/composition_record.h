@@ -12,8 +12,8 @@ constexpr uint32_t kCompositionKindInterface = 1;
 constexpr uint32_t kCompositionKindUsb = 2;
 constexpr uint32_t kHostInterfacePcie = 5;
 
-// A USB modem: kind 2 with the composition the modem reports (Sierra's
-// compositions share the tool's numbers: 6, 8 to 12).
+// A USB modem: kind 2 with the composition the modem reports (the vendor
+// extension DMS 0x555B numbers compositions as the tool does: 6, 8 to 12).
 void WriteUsbComposition(uint8_t* record, uint8_t composition);
 
 // A PCIe modem: kind 1, host interface 5. PCIe modules have no USB

@@ -1,5 +1,6 @@
 // Identities, firmware, power mode and USB composition: the DMS service,
-// with Sierra's vendor messages where QMI has no standard one.
+// with the vendor extension messages (DMS 0x5556, 0x555B, 0x555C) where QMI
+// has no standard one.
 #include <array>
 #include <vector>
 
@@ -104,8 +105,9 @@ uint32_t QmiModem::GetFirmwareRevisions(uint32_t firmwareSize, char* firmware, u
     if (!qmi_message_dms_get_revision_output_get_revision(revision.get(), &firmwareText, nullptr)) {
         return kMalformedAnswer;
     }
-    // Boot and PRI versions have no standard QMI message; Sierra's firmware
-    // report carries both. Other modems leave them empty.
+    // Boot and PRI versions have no standard QMI message; the vendor
+    // extension DMS 0x5556 (libqmi's swi_get_current_firmware) reports both.
+    // Other modems leave them empty.
     const gchar* bootText = nullptr;
     const gchar* priText = nullptr;
     auto current = WEXAL_QMI_OUTPUT(dms, swi_get_current_firmware);

@@ -14,12 +14,12 @@ namespace wexal::qmi {
 // as LTE.
 uint32_t TechnologyFromRadioInterfaces(std::span<const int> interfaces);
 
-// Carrier ID from the carrier name of Sierra's firmware report ("GENERIC",
+// Carrier ID from the carrier name of the firmware report DMS 0x5556 ("GENERIC",
 // "VERIZON", "ATT", ...), compared without case, blanks or punctuation.
 // Unknown names give 0, which the tool prints as its unknown carrier.
 uint32_t CarrierIdFromName(std::string_view name);
 
-// Firmware ID: Sierra's numeric SKU ID; anything else gives 0.
+// Firmware ID: the numeric SKU ID of DMS 0x5556; anything else gives 0.
 uint32_t FirmwareIdFromSku(std::string_view sku);
 
 // GPS capability: 1 when the modem offers a location service (PDS or LOC).

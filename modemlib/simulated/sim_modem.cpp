@@ -29,7 +29,7 @@ std::string DefaultDevicePath(size_t entry) {
 std::string DefaultDeviceKey(size_t entry) { return "QMI" + kDeviceSuffixes[entry]; }
 
 constexpr char kDefaultConnectedId[] = R"(USB\VID_1199&PID_9091&MI_08\6&2F3C1A5D&0&0008)";
-constexpr char kDefaultFirmware[] = "SWI9X30C_02.33.03.00 r8209 CARMD-EV-FRMWR2 2019/01/10";
+constexpr char kDefaultFirmware[] = "QWF30C_02.33.03.00 r8209 QWGEN-EV-FRMWR2 2019/01/10";
 
 struct SarDefault {
     int64_t key[5];
@@ -232,7 +232,7 @@ uint32_t SimModem::UIMGetICCID(uint32_t size, char* buffer) {
 
 uint32_t SimModem::GetManufacturer(uint32_t size, char* buffer) {
     return AnswerTexts("GetManufacturer",
-                       {{"size", "buffer", "manufacturer", "Sierra Wireless, Incorporated", size, buffer}});
+                       {{"size", "buffer", "manufacturer", "Quillmoor Wireless, Incorporated", size, buffer}});
 }
 
 uint32_t SimModem::GetHardwareRevision(uint32_t size, char* buffer) {
@@ -240,7 +240,7 @@ uint32_t SimModem::GetHardwareRevision(uint32_t size, char* buffer) {
 }
 
 uint32_t SimModem::GetModelID(uint32_t size, char* buffer) {
-    return AnswerTexts("GetModelID", {{"size", "buffer", "model", "EM7411", size, buffer}});
+    return AnswerTexts("GetModelID", {{"size", "buffer", "model", "QW7411", size, buffer}});
 }
 
 uint32_t SimModem::GetVoiceNumber(uint32_t voiceSize, char* voice, uint32_t minSize, char* min) {

@@ -13,7 +13,7 @@ struct UsbModemId {
     uint16_t productId;
 };
 
-// Sierra Wireless: the vendor whose modules the modem library drives.
+// The USB vendor ID of the modules the vendor's modem library drives.
 constexpr uint16_t kModemVendorId = 0x1199;
 
 constexpr size_t kModemTableRows = 41;

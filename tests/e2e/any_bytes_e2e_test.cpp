@@ -31,15 +31,15 @@ const std::string kInterface = "  Device interface ID: QCQMI0008 \r\n\r\n";
 // text in the ANSI code page of the target (UTF-8 on Linux, 1252 under
 // wine).
 std::string Scenario(const std::string& registered, const std::string& eAcute) {
-    return "GetModelID.model = \"EM7411" + registered + "\"\n" +
+    return "GetModelID.model = \"QW7411" + registered + "\"\n" +
            "GetManufacturer.manufacturer = \"Soci" + eAcute + "t" + eAcute + " Modem\"\n" +
            "GetHardwareRevision.revision = \"1.0\\x1B[2J\\x01\"\n" +
-           "GetFirmwareRevisions.firmware = \"SWI9X30C_02.33" + registered + " r8209\"\n";
+           "GetFirmwareRevisions.firmware = \"QWF30C_02.33" + registered + " r8209\"\n";
 }
 
 const std::string kXmlConfiguration =
     "\t<DeviceConfiguration>\r\n"
-    "\t\t<ModelID>EM7411&#174;</ModelID>\r\n"
+    "\t\t<ModelID>QW7411&#174;</ModelID>\r\n"
     "\t\t<Manufacturer>Soci&#233;t&#233; Modem</Manufacturer>\r\n"
     "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
     "\t\t<HardwareRevision>1.0&#65533;[2J&#65533;</HardwareRevision>\r\n"
@@ -54,14 +54,14 @@ const std::string kXmlConfiguration =
 // `eAcute` encode it.
 std::string TextConfiguration(const std::string& registered, const std::string& eAcute, const std::string& usb) {
     return "==== WWAN device configuration ===\r\n"
-           "  Model ID:\t\tEM7411" + registered + "\r\n"
+           "  Model ID:\t\tQW7411" + registered + "\r\n"
            "  Manufacturer:\t\tSoci" + eAcute + "t" + eAcute + " Modem\r\n"
            "  Voice Number:\t\t+15555550123\r\n"
            "  Hardware Revision:\t1.0\x1B[2J\x01\r\n"
            "  USB Composition:\t6\r\n"
            "  USB Connection Type:\tUSB " + usb + ".0\r\n"
-           "  Firmware Version:\tSWI9X30C_02.33" + registered + "\r\n"
-           "  Boot Version:\t\tSWI9X30C_02.33.03.00\r\n"
+           "  Firmware Version:\tQWF30C_02.33" + registered + "\r\n"
+           "  Boot Version:\t\tQWF30C_02.33.03.00\r\n"
            "  PRI Version:\t\t002.045_000 ATT\r\n"
            "  Carrier ID:\t\tAT&T\r\n"
            "  Firmware ID:\t\t1\r\n"
@@ -89,7 +89,7 @@ TEST(AnyBytesE2e, LinuxReportsCarryEveryCharacterInBothForms) {
     const ToolRun xml = env.Run({"-conf", "-xml", "-o:", env.Path("device")});
     const std::string document =
         "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"
-        "\t<Computer>\r\n\t\t<Manufacturer>Caf&#233; GmbH</Manufacturer>\r\n\t\t<Model>20AQCTO1WW</Model>\r\n"
+        "\t<Computer>\r\n\t\t<Manufacturer>Caf&#233; GmbH</Manufacturer>\r\n\t\t<Model>NW1420AQ01</Model>\r\n"
         "\t</Computer>\r\n" +
         kXmlConfiguration + "</WWANDevice>";
     EXPECT_EQ(env.ReadFile("device.xml"), document);
@@ -103,7 +103,7 @@ TEST(AnyBytesE2e, LinuxReportsCarryEveryCharacterInBothForms) {
     const ToolRun text = env.Run({"-conf", "-o:", env.Path("device")});
     auto computer = [](const std::string& eAcute) {
         return "============ Computer ============\r\n  Manufacturer:\t\tCaf" + eAcute +
-               " GmbH\r\n  Model:\t\t20AQCTO1WW\r\n";
+               " GmbH\r\n  Model:\t\tNW1420AQ01\r\n";
     };
     EXPECT_EQ(env.ReadFile("device.txt"), "\r\n" + computer("\xE9") + TextConfiguration("\xAE", "\xE9", "3"));
     EXPECT_EQ(text.out, kSearching + kInterface + "\r\n" + computer("\xC3\xA9") +
@@ -171,7 +171,7 @@ TEST(AnyBytesE2e, HostFilesThatAreNoRegularFilesNeitherStallNorFloodTheRun) {
     const ToolRun run = RunGuarded(env, {"-conf"}, devices + "2-2/product", &finishedInTime);
     EXPECT_TRUE(finishedInTime);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("  Manufacturer:\t\tLENOVO\r\n  Model:\t\tNot set\r\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  Manufacturer:\t\tNORDWICK\r\n  Model:\t\tNot set\r\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  USB Connection Type:\tUSB 3.0\r\n"), std::string::npos) << run.out;
 }
 

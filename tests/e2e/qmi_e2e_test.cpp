@@ -128,8 +128,8 @@ TEST(QmiE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
         "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"
         "\t<Computer>\r\n\t\t<Manufacturer>Not set</Manufacturer>\r\n\t\t<Model>Not set</Model>\r\n\t</Computer>\r\n"
         "\t<DeviceConfiguration>\r\n"
-        "\t\t<ModelID>EM7411</ModelID>\r\n"
-        "\t\t<Manufacturer>Sierra Wireless, Incorporated</Manufacturer>\r\n"
+        "\t\t<ModelID>QW7411</ModelID>\r\n"
+        "\t\t<Manufacturer>Quillmoor Wireless, Incorporated</Manufacturer>\r\n"
         "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
         "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n"
         "\t\t<Carrier>AT&amp;T</Carrier>\r\n"
@@ -156,22 +156,22 @@ TEST(QmiE2e, TextReportOfAnotherVendorsModemLeavesOutWhatItLacks) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
     EmulatedModem modem(env,
-                        "DmsSwiGetCurrentFirmware.result = 71\n"
-                        "DmsSwiGetUsbComposition.result = 71\n"
-                        "DmsGetManufacturer.manufacturer = \"Quectel\"\n"
-                        "DmsGetModel.model = \"EM120R-GL\"\n"
-                        "DmsGetRevision.revision = \"EM120RGLAUR02A07M4G\"\n"
+                        "DmsVendorGetCurrentFirmware.result = 71\n"
+                        "DmsVendorGetUsbComposition.result = 71\n"
+                        "DmsGetManufacturer.manufacturer = \"Tarnholm\"\n"
+                        "DmsGetModel.model = \"TM120-GL\"\n"
+                        "DmsGetRevision.revision = \"TM120GLAR02A07M4G\"\n"
                         "DmsGetIds.esn = keep\n"
                         "DmsGetIds.meid = keep\n"
                         "DmsGetMsisdn.result = 16\n");
     const ToolRun run = env.Run({"-conf", "-im"});
     EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "==== WWAN device configuration ===\r\n"
-                           "  Model ID:\t\tEM120R-GL\r\n"
-                           "  Manufacturer:\t\tQuectel\r\n"
+                           "  Model ID:\t\tTM120-GL\r\n"
+                           "  Manufacturer:\t\tTarnholm\r\n"
                            "  Hardware Revision:\t1.0\r\n"
                            "  USB Connection Type:\tUSB 0.0\r\n"
-                           "  Firmware Version:\tEM120RGLAUR02A07M4G\r\n"
+                           "  Firmware Version:\tTM120GLAR02A07M4G\r\n"
                            "  Boot Version:\t\t\r\n"
                            "  PRI Version:\t\t\r\n"
                            "  Carrier ID:\t\tUnkown\r\n"
@@ -350,13 +350,13 @@ TEST(QmiE2e, OperationsWithoutAQmiFormGiveTheToolsFailureLines) {
     for (const std::string& line : modem.Requests()) EXPECT_EQ(line.rfind("Unknown", 0), std::string::npos) << line;
 }
 
-TEST(QmiE2e, CompositionIsSetThroughSierrasMessageAndTheModemResets) {
+TEST(QmiE2e, CompositionIsSetThroughTheVendorMessageAndTheModemResets) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
     EmulatedModem modem(env, "");
     const ToolRun run = env.Run({"-usbcomp:", "8"});
     EXPECT_EQ(run.out, modem.BoundLines() + "  USB composition set to 8. Reseting device ...\r\n");
-    EXPECT_EQ(modem.CountRequests("DmsSwiSetUsbComposition client=1 tx=1 composition=8 -> 0"), 1u) << modem.Requests().size();
+    EXPECT_EQ(modem.CountRequests("DmsVendorSetUsbComposition client=1 tx=1 composition=8 -> 0"), 1u) << modem.Requests().size();
     EXPECT_EQ(ModeChanges(modem), (std::vector<std::string>{"mode=3", "mode=4"}));
     const ToolRun refused = env.Run({"-usbcomp:", "11"});
     EXPECT_EQ(refused.out, modem.BoundLines() + "  Failed to set USB composition (error code: 1048).\r\n");
@@ -429,7 +429,7 @@ TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
     const ToolRun run = env.Run({"-conf", "-im", "-rs", "1"});
     EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "==== WWAN device configuration ===\r\n"
-                           "  Model ID:\t\tEM7411\r\n"
+                           "  Model ID:\t\tQW7411\r\n"
                            "  USB Connection Type:\tUSB 0.0\r\n"
                            "  Failed to get device configuration.\r\n"
                            "  Failed to get IMEI (error code: 2004).\r\n"

@@ -31,10 +31,10 @@ std::string WithoutTimestamp(const std::string& text, const std::regex& line) {
 
 const char kXmlDocument[] =
     "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"
-    "\t<Computer>\r\n\t\t<Manufacturer>LENOVO</Manufacturer>\r\n\t\t<Model>20AQCTO1WW</Model>\r\n\t</Computer>\r\n"
+    "\t<Computer>\r\n\t\t<Manufacturer>NORDWICK</Manufacturer>\r\n\t\t<Model>NW1420AQ01</Model>\r\n\t</Computer>\r\n"
     "\t<DeviceConfiguration>\r\n"
-    "\t\t<ModelID>EM7411</ModelID>\r\n"
-    "\t\t<Manufacturer>Sierra Wireless, Incorporated</Manufacturer>\r\n"
+    "\t\t<ModelID>QW7411</ModelID>\r\n"
+    "\t\t<Manufacturer>Quillmoor Wireless, Incorporated</Manufacturer>\r\n"
     "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
     "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n"
     "\t\t<Carrier>AT&amp;T</Carrier>\r\n"
@@ -68,11 +68,11 @@ TEST(ReportsE2e, FailedFirmwareInfoStillLeavesAWellFormedFile) {
     const ToolRun run = env.Run({"-conf", "-xml", "-o:", env.Path("device")});
     EXPECT_EQ(env.ReadFile("device.xml"),
               "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"
-              "\t<Computer>\r\n\t\t<Manufacturer>LENOVO</Manufacturer>\r\n\t\t<Model>20AQCTO1WW</Model>\r\n"
+              "\t<Computer>\r\n\t\t<Manufacturer>NORDWICK</Manufacturer>\r\n\t\t<Model>NW1420AQ01</Model>\r\n"
               "\t</Computer>\r\n"
               "\t<DeviceConfiguration>\r\n"
               "\t\t<ModelID>EM&lt;7411&gt;&amp;</ModelID>\r\n"
-              "\t\t<Manufacturer>Sierra Wireless, Incorporated</Manufacturer>\r\n"
+              "\t\t<Manufacturer>Quillmoor Wireless, Incorporated</Manufacturer>\r\n"
               "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
               "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n"
               "\t</DeviceConfiguration>\r\n"
@@ -88,16 +88,16 @@ TEST(ReportsE2e, TextConfigurationShowsTheUsbVersionOfTheModemsLink) {
     env.AddEnvironment("WEXAL_SYSFS_ROOT=" + kLaptopTree);
     const ToolRun run = env.Run({"-conf"});
     EXPECT_EQ(run.out, kSearching + kInterface +
-                           "============ Computer ============\r\n  Manufacturer:\t\tLENOVO\r\n  Model:\t\t20AQCTO1WW\r\n"
+                           "============ Computer ============\r\n  Manufacturer:\t\tNORDWICK\r\n  Model:\t\tNW1420AQ01\r\n"
                            "==== WWAN device configuration ===\r\n"
-                           "  Model ID:\t\tEM7411\r\n"
-                           "  Manufacturer:\t\tSierra Wireless, Incorporated\r\n"
+                           "  Model ID:\t\tQW7411\r\n"
+                           "  Manufacturer:\t\tQuillmoor Wireless, Incorporated\r\n"
                            "  Voice Number:\t\t+15555550123\r\n"
                            "  Hardware Revision:\t1.0\r\n"
                            "  USB Composition:\t6\r\n"
                            "  USB Connection Type:\tUSB 3.0\r\n"
-                           "  Firmware Version:\tSWI9X30C_02.33.03.00\r\n"
-                           "  Boot Version:\t\tSWI9X30C_02.33.03.00\r\n"
+                           "  Firmware Version:\tQWF30C_02.33.03.00\r\n"
+                           "  Boot Version:\t\tQWF30C_02.33.03.00\r\n"
                            "  PRI Version:\t\t002.045_000 ATT\r\n"
                            "  Carrier ID:\t\tAT&T\r\n"
                            "  Firmware ID:\t\t1\r\n"
@@ -107,7 +107,7 @@ TEST(ReportsE2e, TextConfigurationShowsTheUsbVersionOfTheModemsLink) {
                            "==================================\r\n\r\n");
 
     env.SetScenario("GetCompositionInfo.kind = 1\nGetCompositionInfo.interface = 5\n");
-    env.AddEnvironment("WEXAL_SYSFS_ROOT=" + std::string(WEXAL_TEST_FIXTURES_DIR) + "/usb/quectel-without-product");
+    env.AddEnvironment("WEXAL_SYSFS_ROOT=" + std::string(WEXAL_TEST_FIXTURES_DIR) + "/usb/module-without-product");
     const ToolRun pcie = env.Run({"-conf"});
     EXPECT_NE(pcie.out.find("  Hardware Revision:\t1.0\r\n  Connection Type:\tPCIe\r\n  Firmware Version:"),
               std::string::npos)
@@ -155,7 +155,7 @@ TEST(ReportsE2e, EveryReadLeavesItsTraceLineInTheLog) {
           "+ CDeviceConfig::GetComputerManufacturerAndModel()", "- CDeviceConfig::GetComputerManufacturerAndModel()",
           "+ CDeviceConfig::GetDeviceConfig()", "GetModelID: rCode 0", "GetManufacturer: rCode 0",
           "GetVoiceNumber: rCode 0", "GetHardwareRevision: rCode 0", "USB Composition: 6",
-          "USB Connection Type: USB 3.0", "F/W Version: SWI9X30C_02.33.03.00", "Boot Version: SWI9X30C_02.33.03.00",
+          "USB Connection Type: USB 3.0", "F/W Version: QWF30C_02.33.03.00", "Boot Version: QWF30C_02.33.03.00",
           "PRI Version: 002.045_000 ATT", "GetFirmwareInfo: rCode 0",
           "FirmwareID: 1 Technology: 3 Carrier: 4 Region: 1 GPSCapability: 1", "- CDeviceConfig::GetDeviceConfig()",
           "+ CDeviceConfig::GetImei()",
@@ -224,14 +224,14 @@ TEST(ReportsE2e, WindowsBuildPrintsTheConfiguration) {
         kSearching + kInterface +
         "============ Computer ============\r\n  Manufacturer:\t\t[^\r\n]*\r\n  Model:\t\t[^\r\n]*\r\n"
         "==== WWAN device configuration ===\r\n"
-        "  Model ID:\t\tEM7411\r\n"
-        "  Manufacturer:\t\tSierra Wireless, Incorporated\r\n"
+        "  Model ID:\t\tQW7411\r\n"
+        "  Manufacturer:\t\tQuillmoor Wireless, Incorporated\r\n"
         "  Voice Number:\t\t\\+15555550123\r\n"
         "  Hardware Revision:\t1\\.0\r\n"
         "  USB Composition:\t6\r\n"
         "  USB Connection Type:\tUSB [0-3]\\.0\r\n"
-        "  Firmware Version:\tSWI9X30C_02\\.33\\.03\\.00\r\n"
-        "  Boot Version:\t\tSWI9X30C_02\\.33\\.03\\.00\r\n"
+        "  Firmware Version:\tQWF30C_02\\.33\\.03\\.00\r\n"
+        "  Boot Version:\t\tQWF30C_02\\.33\\.03\\.00\r\n"
         "  PRI Version:\t\t002\\.045_000 ATT\r\n"
         "  Carrier ID:\t\tAT&T\r\n"
         "  Firmware ID:\t\t1\r\n"

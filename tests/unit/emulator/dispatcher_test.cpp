@@ -116,13 +116,13 @@ TEST(QmiDispatcher, AnswersWithTheRequestsAddressAndResponseFlags) {
 
 TEST(QmiDispatcher, ScenarioSequencesErrorsAndAbsentValues) {
     Modem modem(
-        "DmsGetModel.model = \"MC7455\", \"EM9191\"\n"
+        "DmsGetModel.model = \"QW7455\", \"QW9191\"\n"
         "DmsGetModel.result = 0, 0, 71\n"
         "DmsGetIds.meid = keep\n"
         "DmsGetIds.delay = 250\n"
         "DmsGetIds.garbage = \"\\x01\\xff\"\n");
-    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kGetModel)).Text(0x01), "MC7455");
-    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kGetModel)).Text(0x01), "EM9191");
+    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kGetModel)).Text(0x01), "QW7455");
+    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kGetModel)).Text(0x01), "QW9191");
     const Response third = Decode(modem.Send(service::kDms, dms::kGetModel));
     EXPECT_EQ(third.status, 1);
     EXPECT_EQ(third.error, qmi_error::kInvalidQmiCommand);
@@ -199,11 +199,11 @@ TEST(QmiDispatcher, OperatingModeAndCompositionPersist) {
     EXPECT_EQ(*Decode(modem.Send(service::kDms, dms::kGetOperatingMode)).Tlv(0x01), Bytes{0}) << "reset: online";
     EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kSetOperatingMode)).error, qmi_error::kMissingArgument);
 
-    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kSwiSetUsbComposition, {{0x01, {8}}})).error, 0);
-    EXPECT_EQ(*Decode(modem.Send(service::kDms, dms::kSwiGetUsbComposition)).Tlv(0x10), Bytes{8});
-    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kSwiSetUsbComposition, {{0x01, {7}}})).error,
+    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kVendorSetUsbComposition, {{0x01, {8}}})).error, 0);
+    EXPECT_EQ(*Decode(modem.Send(service::kDms, dms::kVendorGetUsbComposition)).Tlv(0x10), Bytes{8});
+    EXPECT_EQ(Decode(modem.Send(service::kDms, dms::kVendorSetUsbComposition, {{0x01, {7}}})).error,
               qmi_error::kInvalidArgument);
-    EXPECT_EQ(*Decode(modem.Send(service::kDms, dms::kSwiGetUsbComposition)).Tlv(0x10), Bytes{8});
+    EXPECT_EQ(*Decode(modem.Send(service::kDms, dms::kVendorGetUsbComposition)).Tlv(0x10), Bytes{8});
 }
 
 TEST(QmiDispatcher, PinChangesShareOneSimAndNeverJournalThePins) {

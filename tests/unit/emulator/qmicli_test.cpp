@@ -53,11 +53,11 @@ const char* const kValues =
     "DmsGetMsisdn.msisdn = \"+4915112345678\"\n"
     "DmsGetHardwareRevision.revision = \"B2\"\n"
     "DmsGetSoftwareVersion.version = \"CW200_01.02\"\n"
-    "DmsSwiGetCurrentFirmware.model = \"CW-200\"\n"
-    "DmsSwiGetCurrentFirmware.bootVersion = \"CWB_7\"\n"
-    "DmsSwiGetCurrentFirmware.amssVersion = \"CWA_8\"\n"
-    "DmsSwiGetCurrentFirmware.carrierId = \"12\"\n"
-    "DmsSwiGetCurrentFirmware.configVersion = \"003.001_000\"\n"
+    "DmsVendorGetCurrentFirmware.model = \"CW-200\"\n"
+    "DmsVendorGetCurrentFirmware.bootVersion = \"CWB_7\"\n"
+    "DmsVendorGetCurrentFirmware.amssVersion = \"CWA_8\"\n"
+    "DmsVendorGetCurrentFirmware.carrierId = \"12\"\n"
+    "DmsVendorGetCurrentFirmware.configVersion = \"003.001_000\"\n"
     "Modem.composition = 9\n"
     "Sim.iccid = \"8944500102198304826\"\n"
     "NasGetSignalInfo.lteRssi = -70\n"
@@ -160,7 +160,7 @@ TEST(QmicliAgainstEmulator, ServesClientsThroughTheProxy) {
 TEST(QmicliAgainstEmulator, ScriptedErrorsReachTheClient) {
     if (!HaveQmicli()) GTEST_SKIP() << "qmicli is not installed";
     Emulator emulator(
-        "DmsSwiGetCurrentFirmware.result = 71\n"
+        "DmsVendorGetCurrentFirmware.result = 71\n"
         "DmsGetIds.result = 74\n"
         "CtlAllocateCid.result[3] = 5\n");
     struct Case {
@@ -217,7 +217,7 @@ TEST(QmicliAgainstEmulator, NoiseOnTheLineNeverCrashesTheClient) {
         EXPECT_LT(run.status, 124) << action << ": stopped by a signal or a timeout\n" << run.output;
     }
     // Broken frames before a good answer: libqmi skips them and reads the answer.
-    EXPECT_NE(Qmicli(emulator, "--dms-get-model").output.find("Model: 'EM7411'"), std::string::npos);
+    EXPECT_NE(Qmicli(emulator, "--dms-get-model").output.find("Model: 'QW7411'"), std::string::npos);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ std::string Xml(const std::string& manufacturer, const std::string& model) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComputerIdentity,
     ::testing::Values(
-        IdentityCase{"Read", [](fakes::FakeHostIdentity&) {}, Text("LENOVO", "20AQCTO1WW"),
-                     Xml("LENOVO", "20AQCTO1WW")},
+        IdentityCase{"Read", [](fakes::FakeHostIdentity&) {}, Text("NORDWICK", "NW1420AQ01"),
+                     Xml("NORDWICK", "NW1420AQ01")},
         IdentityCase{"QueryFails", [](fakes::FakeHostIdentity& h) { h.hasObject = false; },
                      Text("Not set", "Not set"), Xml("Not set", "Not set")},
         IdentityCase{"PropertyFailsEmptyOrArray",
@@ -57,13 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      Text("Not set", "Unknown"), Xml("Not set", "Unknown")},
         IdentityCase{"PropertyMissing", [](fakes::FakeHostIdentity& h) { h.object.properties.erase(L"Model"); },
-                     Text("LENOVO", "Not set"), Xml("LENOVO", "Not set")},
+                     Text("NORDWICK", "Not set"), Xml("NORDWICK", "Not set")},
         IdentityCase{"ReservedCharacters",
                      [](fakes::FakeHostIdentity& h) {
-                         h.object.SetText(L"Manufacturer", L"Dell & Sons");
+                         h.object.SetText(L"Manufacturer", L"Nordwick & Sons");
                          h.object.SetText(L"Model", L"<\"X\">");
                      },
-                     Text("Dell & Sons", "<\"X\">"), Xml("Dell &amp; Sons", "&lt;&quot;X&quot;&gt;")}),
+                     Text("Nordwick & Sons", "<\"X\">"), Xml("Nordwick &amp; Sons", "&lt;&quot;X&quot;&gt;")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComputerIdentity, QueryFillsBuffersWithinTheirCapacity) {
@@ -72,7 +72,7 @@ TEST(ComputerIdentity, QueryFillsBuffersWithinTheirCapacity) {
     wchar_t manufacturer[4] = {L'x', L'x', L'x', L'x'};
     wchar_t model[1] = {L'x'};
     EXPECT_EQ(report.QueryManufacturerAndModel(manufacturer, 4, model, 1), 1);
-    EXPECT_EQ(std::wstring(manufacturer), L"LEN");
+    EXPECT_EQ(std::wstring(manufacturer), L"NOR");
     EXPECT_EQ(model[0], L'\0');
     EXPECT_EQ(bench.host.object.asked, (std::vector<std::wstring>{L"Manufacturer", L"Model"}));
 }

@@ -17,14 +17,14 @@ using testing::InstalledUtf8CodePage;
 using testing::ModemAnswers;
 
 const char kHeader[] = "==== WWAN device configuration ===\r\n";
-const char kModel[] = "  Model ID:\t\tEM7411\r\n";
-const char kManufacturer[] = "  Manufacturer:\t\tSierra Wireless, Incorporated\r\n";
+const char kModel[] = "  Model ID:\t\tQW7411\r\n";
+const char kManufacturer[] = "  Manufacturer:\t\tQuillmoor Wireless, Incorporated\r\n";
 const char kVoice[] = "  Voice Number:\t\t+15555550123\r\n";
 const char kHardware[] = "  Hardware Revision:\t1.0\r\n";
 const char kComposition[] = "  USB Composition:\t6\r\n";
 const char kUsb[] = "  USB Connection Type:\tUSB 2.0\r\n";
 const char kFirmware[] =
-    "  Firmware Version:\tSWI9X30C_02.33.03.00\r\n  Boot Version:\t\tSWI9X30C_02.33.03.00\r\n"
+    "  Firmware Version:\tQWF30C_02.33.03.00\r\n  Boot Version:\t\tQWF30C_02.33.03.00\r\n"
     "  PRI Version:\t\t002.045_000 ATT\r\n";
 const char kInfo[] =
     "  Carrier ID:\t\tAT&T\r\n  Firmware ID:\t\t1\r\n  GPS Capability:\tYes\r\n  Region:\t\t1\r\n"
@@ -217,8 +217,8 @@ TEST(TextDeviceConfigFirmware, VersionsAreTakenAroundTheFirstBlank) {
         std::string line;
     };
     const Case cases[] = {
-        {"SWI9X30C_02.33 r8209 x", "BOOT_1 r1", "9907344 002.045_000 ATT",
-         "  Firmware Version:\tSWI9X30C_02.33\r\n  Boot Version:\t\tBOOT_1\r\n  PRI Version:\t\t002.045_000 ATT\r\n"},
+        {"QWF30C_02.33 r8209 x", "BOOT_1 r1", "9907344 002.045_000 ATT",
+         "  Firmware Version:\tQWF30C_02.33\r\n  Boot Version:\t\tBOOT_1\r\n  PRI Version:\t\t002.045_000 ATT\r\n"},
         {"NOBLANK", "ALSO", "WHOLE",
          "  Firmware Version:\tNOBLANK\r\n  Boot Version:\t\tALSO\r\n  PRI Version:\t\tWHOLE\r\n"},
         {" LEADING", "", "TRAILING ",

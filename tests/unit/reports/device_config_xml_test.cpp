@@ -12,8 +12,8 @@ using testing::DeviceReportBench;
 
 const char kHealthyXml[] =
     "\t<DeviceConfiguration>\r\n"
-    "\t\t<ModelID>EM7411</ModelID>\r\n"
-    "\t\t<Manufacturer>Sierra Wireless, Incorporated</Manufacturer>\r\n"
+    "\t\t<ModelID>QW7411</ModelID>\r\n"
+    "\t\t<Manufacturer>Quillmoor Wireless, Incorporated</Manufacturer>\r\n"
     "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
     "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n"
     "\t\t<Carrier>AT&amp;T</Carrier>\r\n"
@@ -53,7 +53,7 @@ TEST(XmlDeviceConfig, FailedFirmwareInfoClosesTheFilesElement) {
     bench.answers.firmwareInfoRc = 4;
     bench.answers.manufacturerRc = bench.answers.voiceRc = bench.answers.hardwareRc = 1;
     EXPECT_EQ(CDeviceConfigXml(bench.ports()).GetDeviceConfig(bench.sink), 2);
-    const std::string opened = "\t<DeviceConfiguration>\r\n\t\t<ModelID>EM7411</ModelID>\r\n";
+    const std::string opened = "\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n";
     EXPECT_EQ(bench.Console(),
               opened + "\t<DeviceConfiguration>Failed to get device configuration</DeviceConfiguration>\r\n");
     EXPECT_EQ(bench.File(), opened + "\t</DeviceConfiguration>\r\n");
@@ -62,11 +62,11 @@ TEST(XmlDeviceConfig, FailedFirmwareInfoClosesTheFilesElement) {
 TEST(XmlDeviceConfig, ReservedCharactersInDeviceStringsAreEscaped) {
     DeviceReportBench bench;
     bench.answers.model = "<EM&7411>";
-    bench.answers.manufacturer = "\"Sierra\" & Co";
+    bench.answers.manufacturer = "\"Quill\" & Co";
     CDeviceConfigXml(bench.ports()).GetDeviceConfig(bench.sink);
     const std::string file = bench.File();
     EXPECT_NE(file.find("\t\t<ModelID>&lt;EM&amp;7411&gt;</ModelID>\r\n"), std::string::npos);
-    EXPECT_NE(file.find("\t\t<Manufacturer>&quot;Sierra&quot; &amp; Co</Manufacturer>\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\t\t<Manufacturer>&quot;Quill&quot; &amp; Co</Manufacturer>\r\n"), std::string::npos);
 }
 
 TEST(XmlDeviceConfig, LongEscapedValueIsCutBeforeAnEntityAndKeepsItsClosingTag) {

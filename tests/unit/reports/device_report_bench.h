@@ -26,12 +26,12 @@ inline void Put(char* buffer, const std::string& text) { std::memcpy(buffer, tex
 struct ModemAnswers {
     std::string imei = "359072061234567";
     std::string iccid = "89014103211118510720";
-    std::string model = "EM7411";
-    std::string manufacturer = "Sierra Wireless, Incorporated";
+    std::string model = "QW7411";
+    std::string manufacturer = "Quillmoor Wireless, Incorporated";
     std::string voice = "+15555550123";
     std::string hardware = "1.0";
-    std::string firmware = "SWI9X30C_02.33.03.00 r8209 CARMD-EV-FRMWR2 2019/01/10";
-    std::string boot = "SWI9X30C_02.33.03.00 r8209 CARMD-EV-FRMWR2 2019/01/10";
+    std::string firmware = "QWF30C_02.33.03.00 r8209 QWGEN-EV-FRMWR2 2019/01/10";
+    std::string boot = "QWF30C_02.33.03.00 r8209 QWGEN-EV-FRMWR2 2019/01/10";
     std::string pri = "9907344 002.045_000 ATT";
     uint32_t kind = 2, compositionNumber = 6, hostInterface = 0, configurationCode = 0;
     uint32_t firmwareId = 1, technology = 3, carrier = 4, region = 1, gps = 1;
@@ -107,8 +107,8 @@ public:
         port.driverKey = L"{key}\\0001";
         port.flags = 0;
         usb.hubs[L"ROOT"] = {1, {{1, port}}};
-        host.object.SetText(L"Manufacturer", L"LENOVO");
-        host.object.SetText(L"Model", L"20AQCTO1WW");
+        host.object.SetText(L"Manufacturer", L"NORDWICK");
+        host.object.SetText(L"Model", L"NW1420AQ01");
     }
 
     fakes::FakeUsbPort& ModemPort() { return usb.hubs[L"ROOT"].ports[1]; }

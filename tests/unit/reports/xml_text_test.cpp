@@ -31,7 +31,7 @@ std::wstring Ascii(const std::string& text) { return std::wstring(text.begin(), 
 
 std::vector<XmlCase> Cases() {
     std::vector<XmlCase> cases = {
-        {"plain ASCII", L"Sierra Wireless EM7411 1.0", L"Sierra Wireless EM7411 1.0", U"Sierra Wireless EM7411 1.0"},
+        {"plain ASCII", L"Quillmoor Wireless QW7411 1.0", L"Quillmoor Wireless QW7411 1.0", U"Quillmoor Wireless QW7411 1.0"},
         {"ampersand", L"AT&T", L"AT&amp;T", U"AT&T"},
         {"less than", L"a<b", L"a&lt;b", U"a<b"},
         {"greater than", L"a>b", L"a&gt;b", U"a>b"},
@@ -40,7 +40,7 @@ std::vector<XmlCase> Cases() {
         {"tab stays", L"a\tb", L"a\tb", U"a\tb"},
         {"line feed stays", L"a\nb", L"a\nb", U"a\nb"},
         {"DEL stays", L"a\x7F" L"b", L"a\x7F" L"b", U"a\x7F" U"b"},
-        {"registered sign", L"EM7411\u00AE", L"EM7411&#174;", U"EM7411\u00AE"},
+        {"registered sign", L"QW7411\u00AE", L"QW7411&#174;", U"QW7411\u00AE"},
         {"e acute", L"Caf\u00E9", L"Caf&#233;", U"Caf\u00E9"},
         {"euro sign", L"\u20AC5", L"&#8364;5", U"\u20AC5"},
         {"trade mark", L"X\u2122", L"X&#8482;", U"X\u2122"},
@@ -133,8 +133,8 @@ TEST(XmlValue, ModemBytesReadThroughTheInstalledCodePage) {
         std::string withUtf8;
     };
     const Case cases[] = {
-        {"ASCII", "EM7411", "EM7411", "EM7411"},
-        {"UTF-8 registered sign", "EM7411\xC2\xAE", "EM7411&#194;&#174;", "EM7411&#174;"},
+        {"ASCII", "QW7411", "QW7411", "QW7411"},
+        {"UTF-8 registered sign", "QW7411\xC2\xAE", "QW7411&#194;&#174;", "QW7411&#174;"},
         {"Latin-1 byte, invalid UTF-8", "Caf\xE9", "Caf&#233;", "Caf&#233;"},
         {"controls", "1.0\x1B[2J\x01", "1.0&#65533;[2J&#65533;", "1.0&#65533;[2J&#65533;"},
         {"reserved", "A&B", "A&amp;B", "A&amp;B"},

@@ -35,30 +35,30 @@ struct Rebuilt {
     CVelSmbios reader;
 };
 
-const std::map<std::string, std::string> kThinkPad = {
-    {"sys_vendor", "LENOVO"},           {"product_name", "20ARS19C0C"},
-    {"product_family", "ThinkPad T440s"}, {"product_sku", "LENOVO_MT_20AR"},
-    {"product_version", "ThinkPad T440s"}, {"bios_vendor", "LENOVO"},
-    {"bios_version", "GJET75WW (2.25 )"}, {"bios_date", "04/15/2014"},
+const std::map<std::string, std::string> kNotebook = {
+    {"sys_vendor", "NORDWICK"},           {"product_name", "NW1420AR19"},
+    {"product_family", "Fieldbook 14s"}, {"product_sku", "NORDWICK_MT_1420"},
+    {"product_version", "Fieldbook 14s"}, {"bios_vendor", "NORDWICK"},
+    {"bios_version", "NWET75WW (2.25 )"}, {"bios_date", "04/15/2014"},
     {"bios_release", "2.25"},           {"chassis_type", "10"},
-    {"chassis_vendor", "LENOVO"},       {"board_vendor", "LENOVO"},
-    {"board_name", "20ARS19C0C"},       {"board_version", "0B98401 PRO"},
+    {"chassis_vendor", "NORDWICK"},       {"board_vendor", "NORDWICK"},
+    {"board_name", "NW1420AR19"},       {"board_version", "0B98401 PRO"},
 };
 
 TEST(DmiIdTable, EachAttributeAnswersItsQuestion) {
-    Rebuilt rebuilt(kThinkPad);
+    Rebuilt rebuilt(kNotebook);
     const std::pair<QuestionFn, std::wstring> expected[] = {
-        {&CVelSmbios::GetSystemManufacturer, L"LENOVO"},
-        {&CVelSmbios::GetSystemFamily, L"ThinkPad T440s"},
-        {&CVelSmbios::GetSystemProductName, L"20ARS19C0C"},
-        {&CVelSmbios::GetSystemSkuNumber, L"LENOVO_MT_20AR"},
-        {&CVelSmbios::GetBiosVendor, L"LENOVO"},
-        {&CVelSmbios::GetBiosVersion, L"GJET75WW (2.25 )"},
+        {&CVelSmbios::GetSystemManufacturer, L"NORDWICK"},
+        {&CVelSmbios::GetSystemFamily, L"Fieldbook 14s"},
+        {&CVelSmbios::GetSystemProductName, L"NW1420AR19"},
+        {&CVelSmbios::GetSystemSkuNumber, L"NORDWICK_MT_1420"},
+        {&CVelSmbios::GetBiosVendor, L"NORDWICK"},
+        {&CVelSmbios::GetBiosVersion, L"NWET75WW (2.25 )"},
         {&CVelSmbios::GetBiosMajorRelease, L"2"},
         {&CVelSmbios::GetBiosMinorRelease, L"25"},
         {&CVelSmbios::GetEnclosureType, L"a"},
-        {&CVelSmbios::GetBaseboardManufacturer, L"LENOVO"},
-        {&CVelSmbios::GetBaseboardProduct, L"20ARS19C0C"},
+        {&CVelSmbios::GetBaseboardManufacturer, L"NORDWICK"},
+        {&CVelSmbios::GetBaseboardProduct, L"NW1420AR19"},
     };
     for (const auto& [question, text] : expected) EXPECT_EQ(AnswerOf(rebuilt.reader, question), text);
 }
@@ -74,11 +74,11 @@ std::wstring StringAt(CVelSmbios& reader, uint8_t type, uint8_t offset) {
 }
 
 TEST(DmiIdTable, StringsTheReportDoesNotPrintKeepTheirStandardPlaces) {
-    Rebuilt rebuilt(kThinkPad);
+    Rebuilt rebuilt(kNotebook);
     EXPECT_EQ(StringAt(rebuilt.reader, 0, 0x08), L"04/15/2014");
-    EXPECT_EQ(StringAt(rebuilt.reader, 1, 0x06), L"ThinkPad T440s");
+    EXPECT_EQ(StringAt(rebuilt.reader, 1, 0x06), L"Fieldbook 14s");
     EXPECT_EQ(StringAt(rebuilt.reader, 2, 0x06), L"0B98401 PRO");
-    EXPECT_EQ(StringAt(rebuilt.reader, 3, 0x04), L"LENOVO");
+    EXPECT_EQ(StringAt(rebuilt.reader, 3, 0x04), L"NORDWICK");
     EXPECT_EQ(StringAt(rebuilt.reader, 1, 0x07), L"<none>") << "serial numbers are root-only and stay absent";
 }
 

@@ -164,7 +164,7 @@ protected:
     fs::path root;
 };
 
-TEST_F(LinkedTree, RealSysfsCopyOfAThinkPad) {
+TEST_F(LinkedTree, RealSysfsCopyOfANotebook) {
     if (!Make("lenovo-thinkpad-t440s")) GTEST_SKIP() << "shared SMBIOS data not present";
     auto firmware = platform::CreateSysfsFirmwareTable(root.string());
     const std::vector<uint8_t> raw = ReadRaw(*firmware);

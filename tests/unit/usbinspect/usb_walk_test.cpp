@@ -12,7 +12,7 @@ using fakes::FakeUsbHost;
 using fakes::FakeUsbPort;
 using namespace platform::usbreq;
 
-constexpr uint16_t kSierra = 0x1199;
+constexpr uint16_t kModemVendor = 0x1199;
 constexpr uint16_t kLogitech = 0x046D;
 
 FakeUsbPort Device(uint16_t vendor, uint16_t product, const std::wstring& key, uint8_t speed = kUsbHighSpeed) {
@@ -68,7 +68,7 @@ class SuperSpeedCorrection : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SuperSpeedCorrection, SpeedAndFlagsGiveTheRecord) {
     const SpeedCase& c = GetParam();
-    FakeUsbPort modem = Device(kSierra, 0x9091, L"{key}\\0007", c.extendedSpeed);
+    FakeUsbPort modem = Device(kModemVendor, 0x9091, L"{key}\\0007", c.extendedSpeed);
     modem.flags = c.flags;
     Tree tree(1, {{1, modem}});
     const ModemUsbInfo info = GetModemUsbInfo(tree.host);
@@ -100,7 +100,7 @@ class ConnectionFallback : public ::testing::TestWithParam<FallbackCase> {};
 
 TEST_P(ConnectionFallback, PlainAnswerGivesLowOrFullSpeedOnly) {
     const FallbackCase& c = GetParam();
-    FakeUsbPort modem = Device(kSierra, 0x9091, L"{key}\\0007", kUsbHighSpeed);
+    FakeUsbPort modem = Device(kModemVendor, 0x9091, L"{key}\\0007", kUsbHighSpeed);
     modem.extendedFails = true;
     modem.lowSpeed = c.lowSpeed;
     modem.flags = c.flags;
@@ -120,14 +120,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionFallback,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsbWalk, PortWhoseBothConnectionRequestsFailIsSkippedAndTheWalkGoesOn) {
-    FakeUsbPort broken = Device(kSierra, 0x9091, L"{key}\\0001");
+    FakeUsbPort broken = Device(kModemVendor, 0x9091, L"{key}\\0001");
     broken.extendedFails = true;
     broken.plainFails = true;
-    Tree tree(2, {{1, broken}, {2, Device(kSierra, 0x9071, L"{key}\\0002", kUsbFullSpeed)}});
-    tree.Identify(L"{key}\\0002", L"Sierra Wireless MC7455");
+    Tree tree(2, {{1, broken}, {2, Device(kModemVendor, 0x9071, L"{key}\\0002", kUsbFullSpeed)}});
+    tree.Identify(L"{key}\\0002", L"Quillmoor Wireless QW7455");
     const ModemUsbInfo info = GetModemUsbInfo(tree.host);
     EXPECT_EQ(info.UsbSpeed, 1u);
-    EXPECT_EQ(info.DeviceDescription, L"Sierra Wireless MC7455");
+    EXPECT_EQ(info.DeviceDescription, L"Quillmoor Wireless QW7455");
     EXPECT_EQ(tree.host.CountRequests(L"ROOT0", kGetNodeConnectionDriverKeyName), 2u);  // two steps, port 2 only
 }
 
@@ -147,7 +147,7 @@ TEST_P(MatchStep, VendorAloneOrTableRowMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchStep,
-                         ::testing::Values(MatchCase{"ModemVendorAnyProduct", kSierra, 0xFFFF, true},
+                         ::testing::Values(MatchCase{"ModemVendorAnyProduct", kModemVendor, 0xFFFF, true},
                                            MatchCase{"TableRow", 0x2C7C, 0x0125, true},
                                            MatchCase{"TableLastRow", 0x05C6, 0x9215, true},
                                            MatchCase{"TableVendorOtherProduct", 0x2C7C, 0x0126, false},
@@ -158,14 +158,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchStep,
 TEST(UsbWalk, ModemBehindTwoExternalHubsIsFoundWithIdentityAndPower) {
     Tree tree(4, {{2, Hub(L"HUB1")}});
     tree.AddHub(L"HUB1", 4, {{3, Hub(L"HUB2")}});
-    tree.AddHub(L"HUB2", 2, {{2, Device(kSierra, 0x9091, L"{key}\\0042")}});
-    tree.Identify(L"{key}\\0042", L"Sierra Wireless EM7411");
+    tree.AddHub(L"HUB2", 2, {{2, Device(kModemVendor, 0x9091, L"{key}\\0042")}});
+    tree.Identify(L"{key}\\0042", L"Quillmoor Wireless QW7411");
     tree.host.AddDeviceInterface(L"{KEY}\\0042", kPowerDeviceD3);  // letter case differs on purpose
 
     const ModemUsbInfo info = GetModemUsbInfo(tree.host);
     EXPECT_EQ(info.HardwareId, L"USB\\VID_1199&PID_9091&REV_0006");
     EXPECT_EQ(info.InstanceId, L"USB\\VID_1199&PID_9091\\{key}\\0042");
-    EXPECT_EQ(info.DeviceDescription, L"Sierra Wireless EM7411");
+    EXPECT_EQ(info.DeviceDescription, L"Quillmoor Wireless QW7411");
     EXPECT_EQ(info.UsbSpeed, 2u);
     EXPECT_EQ(info.PowerState, kPowerDeviceD3);
     EXPECT_EQ(tree.host.opened, (std::vector<std::wstring>{L"\\\\.\\ROOT0", L"\\\\.\\HUB1", L"\\\\.\\HUB2"}));
@@ -174,13 +174,13 @@ TEST(UsbWalk, ModemBehindTwoExternalHubsIsFoundWithIdentityAndPower) {
 
 TEST(UsbWalk, LaterModemInWalkOrderWinsAndNonModemAfterItChangesNothing) {
     // Root port 1 holds a hub whose modem is walked before root port 2's.
-    Tree first(3, {{1, Hub(L"HUB1")}, {2, Device(kSierra, 0x9091, L"{key}\\0002", kUsbFullSpeed)},
+    Tree first(3, {{1, Hub(L"HUB1")}, {2, Device(kModemVendor, 0x9091, L"{key}\\0002", kUsbFullSpeed)},
                    {3, Device(kLogitech, 0xC52B, L"{key}\\0003")}});
     first.AddHub(L"HUB1", 1, {{1, Device(0x2C7C, 0x0125, L"{key}\\0011", kUsbHighSpeed)}});
     EXPECT_EQ(GetModemUsbInfo(first.host).UsbSpeed, 1u);
 
     // Depth first: the hub on port 2 is walked before port 3.
-    Tree second(3, {{1, Device(kSierra, 0x9091, L"{key}\\0001", kUsbFullSpeed)}, {2, Hub(L"HUB1")}});
+    Tree second(3, {{1, Device(kModemVendor, 0x9091, L"{key}\\0001", kUsbFullSpeed)}, {2, Hub(L"HUB1")}});
     second.AddHub(L"HUB1", 1, {{1, Device(0x2C7C, 0x0125, L"{key}\\0011", kUsbSuperSpeed)}});
     second.Identify(L"{key}\\0001", L"first modem");
     const ModemUsbInfo info = GetModemUsbInfo(second.host);
@@ -200,7 +200,7 @@ TEST(UsbWalk, HubWithNoPortsIsOpenedAndAskedNothingElse) {
 }
 
 TEST(UsbWalk, MissingIdentityStillReportsSpeed) {
-    Tree tree(2, {{1, Device(kSierra, 0x9091, L"{key}\\0001", kUsbSuperSpeed)}});
+    Tree tree(2, {{1, Device(kModemVendor, 0x9091, L"{key}\\0001", kUsbSuperSpeed)}});
     tree.host.AddDeviceInterface(L"{key}\\0001", kPowerDeviceD0);
     const ModemUsbInfo info = GetModemUsbInfo(tree.host);
     EXPECT_EQ(info.UsbSpeed, 3u);
@@ -211,7 +211,7 @@ TEST(UsbWalk, MissingIdentityStillReportsSpeed) {
 }
 
 TEST(UsbWalk, WithoutDriverKeyNeitherIdentityNorPowerIsRead) {
-    FakeUsbPort modem = Device(kSierra, 0x9091, L"", kUsbHighSpeed);
+    FakeUsbPort modem = Device(kModemVendor, 0x9091, L"", kUsbHighSpeed);
     Tree tree(1, {{1, modem}});
     tree.host.AddDeviceInterface(L"", kPowerDeviceD0);
     const ModemUsbInfo info = GetModemUsbInfo(tree.host);
@@ -222,7 +222,7 @@ TEST(UsbWalk, WithoutDriverKeyNeitherIdentityNorPowerIsRead) {
 }
 
 TEST(UsbWalk, IdentityTextsLongerThanTheirFieldAreCut) {
-    Tree tree(1, {{1, Device(kSierra, 0x9091, L"{key}\\0001")}});
+    Tree tree(1, {{1, Device(kModemVendor, 0x9091, L"{key}\\0001")}});
     tree.host.identities[L"{key}\\0001"] = {std::wstring(300, L'i'), std::wstring(254, L'd'), {std::wstring(255, L'h')}};
     const ModemUsbInfo info = GetModemUsbInfo(tree.host);
     EXPECT_EQ(info.InstanceId, std::wstring(254, L'i'));
@@ -231,9 +231,9 @@ TEST(UsbWalk, IdentityTextsLongerThanTheirFieldAreCut) {
 }
 
 TEST(UsbWalk, PortsThatAreNotConnectedAreNotOffered) {
-    FakeUsbPort failed = Device(kSierra, 0x9091, L"{key}\\0001");
+    FakeUsbPort failed = Device(kModemVendor, 0x9091, L"{key}\\0001");
     failed.status = 2;  // failed enumeration
-    FakeUsbPort empty = Device(kSierra, 0x9091, L"{key}\\0002");
+    FakeUsbPort empty = Device(kModemVendor, 0x9091, L"{key}\\0002");
     empty.status = kNoDeviceConnected;
     Tree tree(3, {{1, failed}, {2, empty}});
     EXPECT_EQ(GetModemUsbInfo(tree.host), ModemUsbInfo{});
@@ -243,7 +243,7 @@ TEST(UsbWalk, PortsThatAreNotConnectedAreNotOffered) {
 
 TEST(UsbWalk, FailedListBuildVisitsNoControllerAndStillReleasesBothLists) {
     for (const bool deviceListFails : {true, false}) {
-        Tree tree(1, {{1, Device(kSierra, 0x9091, L"{key}\\0001")}});
+        Tree tree(1, {{1, Device(kModemVendor, 0x9091, L"{key}\\0001")}});
         tree.host.deviceListFails = deviceListFails;
         tree.host.hubListFails = !deviceListFails;
         EXPECT_EQ(GetModemUsbInfo(tree.host), ModemUsbInfo{});
@@ -259,13 +259,13 @@ TEST(UsbWalk, BrokenPartsOfTheTreeArePassedOver) {
     host.controllers.push_back({L"{hcd}\\0002", L"CLOSED"});         // hub that does not open
     host.controllers.push_back({L"{hcd}\\0003", L"NOINFO"});         // hub without node information
     host.controllers.push_back({L"{hcd}\\0004", L"GOOD"});
-    host.hubs[L"NOKEY"] = {1, {{1, Device(kSierra, 1, L"{key}\\a", kUsbLowSpeed)}}};
-    host.hubs[std::wstring(128, L'R')] = {1, {{1, Device(kSierra, 1, L"{key}\\b", kUsbLowSpeed)}}};
-    host.hubs[L"CLOSED"] = {1, {{1, Device(kSierra, 1, L"{key}\\c", kUsbLowSpeed)}}};
+    host.hubs[L"NOKEY"] = {1, {{1, Device(kModemVendor, 1, L"{key}\\a", kUsbLowSpeed)}}};
+    host.hubs[std::wstring(128, L'R')] = {1, {{1, Device(kModemVendor, 1, L"{key}\\b", kUsbLowSpeed)}}};
+    host.hubs[L"CLOSED"] = {1, {{1, Device(kModemVendor, 1, L"{key}\\c", kUsbLowSpeed)}}};
     host.hubs[L"CLOSED"].opens = false;
-    host.hubs[L"NOINFO"] = {1, {{1, Device(kSierra, 1, L"{key}\\d", kUsbLowSpeed)}}};
+    host.hubs[L"NOINFO"] = {1, {{1, Device(kModemVendor, 1, L"{key}\\d", kUsbLowSpeed)}}};
     host.hubs[L"NOINFO"].nodeInformationFails = true;
-    host.hubs[L"GOOD"] = {1, {{1, Device(kSierra, 1, L"{key}\\e", kUsbHighSpeed)}}};
+    host.hubs[L"GOOD"] = {1, {{1, Device(kModemVendor, 1, L"{key}\\e", kUsbHighSpeed)}}};
 
     EXPECT_EQ(GetModemUsbInfo(host).UsbSpeed, 2u);
     EXPECT_EQ(host.CountRequests(L"HCD0", kGetRootHubName), 0u);
@@ -285,16 +285,16 @@ TEST(UsbWalk, ExceptionInsideTheWalkKeepsWhatWasMatched) {
     RaisingHost host;
     host.controllers.push_back({L"{hcd}\\0001", L"ROOT0"});
     host.controllers.push_back({L"{hcd}\\0002", L"ROOT1"});
-    host.hubs[L"ROOT0"] = {2, {{1, Device(kSierra, 0x9091, L"{key}\\1", kUsbFullSpeed)}, {2, Hub(L"HUB1")}}};
+    host.hubs[L"ROOT0"] = {2, {{1, Device(kModemVendor, 0x9091, L"{key}\\1", kUsbFullSpeed)}, {2, Hub(L"HUB1")}}};
     host.hubs[L"HUB1"] = {1, {}};
-    host.hubs[L"ROOT1"] = {1, {{1, Device(kSierra, 0x9091, L"{key}\\2", kUsbHighSpeed)}}};
+    host.hubs[L"ROOT1"] = {1, {{1, Device(kModemVendor, 0x9091, L"{key}\\2", kUsbHighSpeed)}}};
     const ModemUsbInfo info = GetModemUsbInfo(host);
     EXPECT_EQ(info.UsbSpeed, 1u);  // the walk ended at HUB1: ROOT1 was never reached
     EXPECT_EQ(host.releases, 2);
 }
 
 TEST(UsbWalk, NameLongerThanItsAnswerHeaderIsReadInTwoSteps) {
-    Tree tree(1, {{1, Device(kSierra, 0x9091, L"{36fc9e60-c465-11cf-8056-444553540000}\\0017")}});
+    Tree tree(1, {{1, Device(kModemVendor, 0x9091, L"{36fc9e60-c465-11cf-8056-444553540000}\\0017")}});
     tree.Identify(L"{36fc9e60-c465-11cf-8056-444553540000}\\0017", L"modem");
     EXPECT_EQ(GetModemUsbInfo(tree.host).DeviceDescription, L"modem");
     EXPECT_EQ(tree.host.CountRequests(L"HCD0", kGetHcdDriverKeyName), 2u);

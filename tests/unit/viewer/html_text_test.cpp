@@ -23,7 +23,7 @@ TEST_P(HtmlEscaping, ShowsTheTextAsItIs) { EXPECT_EQ(Html(GetParam().text), GetP
 INSTANTIATE_TEST_SUITE_P(
     Cases, HtmlEscaping,
     ::testing::Values(
-        HtmlCase{"Plain", "EM7411 r1.0", "EM7411 r1.0"},
+        HtmlCase{"Plain", "QW7411 r1.0", "QW7411 r1.0"},
         HtmlCase{"Markup", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
         HtmlCase{"AttributeBreakers", "\"x' onload=&", "&quot;x&#39; onload=&amp;"},
         HtmlCase{"Utf8Kept", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},

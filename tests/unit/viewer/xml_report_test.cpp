@@ -19,7 +19,7 @@ TEST(XmlReport, ReadsTheIdentityBlock) {
     const Report report = Read(
         "\t<DataTime>2026/12/31 9:7:3</DataTime>\r\n"
         "\t<Computer>\r\n\t\t<Manufacturer>Contoso</Manufacturer>\r\n\t\t<Model>Book 14</Model>\r\n\t</Computer>\r\n"
-        "\t<DeviceConfiguration>\r\n\t\t<ModelID>EM7411</ModelID>\r\n\t\t<Manufacturer>Velmaro</Manufacturer>\r\n"
+        "\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t\t<Manufacturer>Velmaro</Manufacturer>\r\n"
         "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n\t\t<Carrier>AT&amp;T</Carrier>\r\n"
         "\t\t<FirmwareId>1</FirmwareId>\r\n\t\t<GPSCapability>Yes</GPSCapability>\r\n\t\t<Region>1</Region>\r\n"
         "\t\t<Technology>LTE</Technology>\r\n\t</DeviceConfiguration>\r\n"
@@ -30,7 +30,7 @@ TEST(XmlReport, ReadsTheIdentityBlock) {
     EXPECT_EQ(id.time->text, "2026/12/31 9:7:3");
     EXPECT_EQ(id.computerManufacturer->text, "Contoso");
     EXPECT_EQ(id.computerModel->text, "Book 14");
-    EXPECT_EQ(id.modemModel->text, "EM7411");
+    EXPECT_EQ(id.modemModel->text, "QW7411");
     EXPECT_EQ(id.modemManufacturer->text, "Velmaro");
     EXPECT_EQ(id.carrier->text, "AT&T");
     EXPECT_EQ(id.firmwareId->text, "1");
@@ -44,9 +44,9 @@ TEST(XmlReport, ReadsTheIdentityBlock) {
 
 TEST(XmlReport, AConfigurationWithoutFirmwareInformationFailed) {
     // The file's form of the failure: the element closed after the reads before it.
-    const Report report = Read("\t<DeviceConfiguration>\r\n\t\t<ModelID>EM7411</ModelID>\r\n\t</DeviceConfiguration>\r\n");
+    const Report report = Read("\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t</DeviceConfiguration>\r\n");
     EXPECT_TRUE(report.identity.configurationFailed);
-    EXPECT_EQ(report.identity.modemModel->text, "EM7411");
+    EXPECT_EQ(report.identity.modemModel->text, "QW7411");
 }
 
 TEST(XmlReport, GroupsTheLinesOfOneSampleAndCountsFailedSamples) {

@@ -12,14 +12,14 @@ namespace wexal::text {
 namespace {
 
 TEST(Format, WindowsWidePrintfMeanings) {
-    const char narrow[] = "EM7411";
+    const char narrow[] = "QW7411";
     const unsigned char high[] = {0xE9, 'x', 0};
     struct Case {
         std::wstring got;
         std::wstring expected;
     };
     const Case cases[] = {
-        {Format(L"%s|%S", L"wide", narrow), L"wide|EM7411"},
+        {Format(L"%s|%S", L"wide", narrow), L"wide|QW7411"},
         {Format(L"%S", high), L"\u00e9x"},  // 8-bit text maps byte for byte
         {Format(L"%d %i", -5, INT32_MIN), L"-5 -2147483648"},
         {Format(L"%u", 0xFFFFFFFFu), L"4294967295"},
@@ -40,7 +40,7 @@ TEST(Format, WindowsWidePrintfMeanings) {
         {Format(L"%c", L'Z'), L"Z"},
         {Format(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)"},
         {Format(L"%.3s", L"abcdef"), L"abc"},
-        {Format(L"%hs and %ls", narrow, L"w"), L"EM7411 and w"},
+        {Format(L"%hs and %ls", narrow, L"w"), L"QW7411 and w"},
         {Format(L"%d", static_cast<int8_t>(-80)), L"-80"},  // small types promote as in C
         {Format(L"%d", true), L"1"},
     };

@@ -49,7 +49,7 @@ TEST(ScenarioTest, NumbersAndStringsAreReadAsWritten) {
         {"VelWWANConnect.mask = 0XFFFFFFFF", "VelWWANConnect", "mask", 0xFFFFFFFFLL, nullptr},
         {"VelGetSignalStrengthInfo.lteRssi = -128", "VelGetSignalStrengthInfo", "lteRssi", -128, nullptr},
         {"VelGetSignalStrengthInfo.lteRsrp = -0x50", "VelGetSignalStrengthInfo", "lteRsrp", -80, nullptr},
-        {"GetModelID.model = \"EM7411\"", "GetModelID", "model", 0, "EM7411"},
+        {"GetModelID.model = \"QW7411\"", "GetModelID", "model", 0, "QW7411"},
         {"GetModelID.model = \"a\\\\b\\\"c\\n\\r\\t\\x41\"", "GetModelID", "model", 0, "a\\b\"c\n\r\tA"},
         {"GetModelID.model = \"x # not a comment, nor = a split\" # a comment", "GetModelID", "model", 0,
          "x # not a comment, nor = a split"},
@@ -133,8 +133,8 @@ TEST(ScenarioTest, BadLinesAreReportedAndSkippedWhileTheRestApplies) {
 }
 
 TEST(ScenarioTest, ByteOrderMarkAndCrLfLineEndsAreAccepted) {
-    Scenario scenario = ParseClean("\xEF\xBB\xBFGetModelID.model = \"EM7411\"\r\nGetPower.mode = 2\r\n");
-    EXPECT_EQ(scenario.Find("GetModelID", "model", 1)->text, "EM7411");
+    Scenario scenario = ParseClean("\xEF\xBB\xBFGetModelID.model = \"QW7411\"\r\nGetPower.mode = 2\r\n");
+    EXPECT_EQ(scenario.Find("GetModelID", "model", 1)->text, "QW7411");
     EXPECT_EQ(NumberAt(scenario, "GetPower", "mode", 1), 2);
 }
 

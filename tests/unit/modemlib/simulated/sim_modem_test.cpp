@@ -72,11 +72,11 @@ TEST_F(SimModemTest, EnumerationNeverWritesBeyondTheCapacityPassedIn) {
 }
 
 TEST_F(SimModemTest, StringsAreCutToTheSizeGivenAndKeepLeavesTheBuffer) {
-    SimModem& modem = Modem("GetModelID.model = \"EM7411\", keep\nGetModelID.result = 0, 5\n");
+    SimModem& modem = Modem("GetModelID.model = \"QW7411\", keep\nGetModelID.result = 0, 5\n");
     char buffer[8];
     std::memset(buffer, 'z', sizeof buffer);
     EXPECT_EQ(modem.GetModelID(4, buffer), 0u);
-    EXPECT_EQ(std::string(buffer, 5), std::string("EM7\0z", 5));
+    EXPECT_EQ(std::string(buffer, 5), std::string("QW7\0z", 5));
     std::memset(buffer, 'z', sizeof buffer);
     EXPECT_EQ(modem.GetModelID(sizeof buffer, buffer), 5u);
     EXPECT_EQ(buffer[0], 'z');

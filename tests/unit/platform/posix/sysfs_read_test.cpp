@@ -87,8 +87,8 @@ TEST(SysfsAttributeText, EndsAtTheFirstNulOrLineBreak) {
         std::string text;
     };
     const Case cases[] = {
-        {"LENOVO\n", "LENOVO"},
-        {"LENOVO", "LENOVO"},
+        {"NORDWICK\n", "NORDWICK"},
+        {"NORDWICK", "NORDWICK"},
         {"First\nSecond\n", "First"},
         {"Carriage\rReturn", "Carriage"},
         {std::string("AB\0CD\n", 6), "AB"},

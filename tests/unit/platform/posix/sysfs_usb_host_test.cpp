@@ -46,12 +46,12 @@ TEST(SysfsUsbHost, WalkFindsTheSuperSpeedModemMetLastWithItsIdentity) {
     EXPECT_EQ(info.IsSuperSpeed, 1);
     EXPECT_EQ(info.HardwareId, L"USB\\VID_1199&PID_9091&REV_0006");
     EXPECT_EQ(info.InstanceId, L"USB\\VID_1199&PID_9091\\LF93917211031016");
-    EXPECT_EQ(info.DeviceDescription, L"Sierra Wireless EM7411");
+    EXPECT_EQ(info.DeviceDescription, L"Quillmoor Wireless QW7411");
     EXPECT_EQ(info.PowerState, kPowerDeviceD0);
 }
 
 TEST(SysfsUsbHost, WithoutProductStringTheModemKeepsSpeedAndPowerOnly) {
-    SysfsUsbHost host(Fixture("quectel-without-product"));
+    SysfsUsbHost host(Fixture("module-without-product"));
     const usbinspect::ModemUsbInfo info = usbinspect::GetModemUsbInfo(host);
     EXPECT_EQ(info.UsbSpeed, 2u);
     EXPECT_EQ(info.IsSuperSpeed, 0);
@@ -110,7 +110,7 @@ TEST(SysfsUsbHost, ListsDevicesWithoutRootHubsAndHubsWithThem) {
 
     UsbDeviceIdentity identity;
     ASSERT_TRUE(host.ReadDeviceIdentity(L"1-1.2.4", &identity));
-    EXPECT_EQ(identity.description, L"H5321 gw");
+    EXPECT_EQ(identity.description, L"TM5321 gw");
     EXPECT_EQ(identity.hardwareIds, (std::vector<std::wstring>{L"USB\\VID_0BDB&PID_1926&REV_0000",
                                                                L"USB\\VID_0BDB&PID_1926"}));
     EXPECT_FALSE(host.ReadDeviceIdentity(L"9-9", &identity));
@@ -156,7 +156,7 @@ TEST_P(SysfsLinkSpeed, MapsToDeviceSpeedFlagsAndPower) {
     const LinkCase& c = GetParam();
     TemporaryTree tree;
     tree.Device("1-1", {{"idVendor", "1199"}, {"idProduct", "9071"}, {"bDeviceClass", "00"}, {"speed", c.speed},
-                        {"version", c.version}, {"product", "MC7455"}, {"power/runtime_status", c.runtimeStatus}});
+                        {"version", c.version}, {"product", "QW7455"}, {"power/runtime_status", c.runtimeStatus}});
     SysfsUsbHost host(tree.root());
     const usbinspect::ModemUsbInfo info = usbinspect::GetModemUsbInfo(host);
     EXPECT_EQ(info.UsbSpeed, c.usbSpeed);
@@ -183,8 +183,8 @@ TEST(DmiHostIdentity, ReadsVendorAndProductNameAsTheTwoProperties) {
         std::wstring model;
     };
     const Case cases[] = {
-        {"laptop-two-buses", HostProperty::Kind::Text, L"LENOVO", HostProperty::Kind::Text, L"20AQCTO1WW"},
-        {"quectel-without-product", HostProperty::Kind::Empty, L"", HostProperty::Kind::Failed, L""},
+        {"laptop-two-buses", HostProperty::Kind::Text, L"NORDWICK", HostProperty::Kind::Text, L"NW1420AQ01"},
+        {"module-without-product", HostProperty::Kind::Empty, L"", HostProperty::Kind::Failed, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tree);
@@ -240,12 +240,12 @@ TEST(DmiHostIdentity, BlankOrNulValuesAreNotSetAndALineBreakEndsTheValue) {
     };
     const Case cases[] = {
         {"accented vendor", "Caf\xC3\xA9 GmbH\n", HostProperty::Kind::Text, L"Caf\u00E9 GmbH"},
-        {"padded with blanks", "LENOVO      \n", HostProperty::Kind::Text, L"LENOVO"},
+        {"padded with blanks", "NORDWICK      \n", HostProperty::Kind::Text, L"NORDWICK"},
         {"only blanks", "          \n", HostProperty::Kind::Empty, L""},
         {"only NUL bytes", std::string(8, '\0') + "\n", HostProperty::Kind::Empty, L""},
         {"blanks then NUL bytes", "  " + std::string(4, '\0'), HostProperty::Kind::Empty, L""},
-        {"embedded line break", "LENOVO\n  Injected: line\n", HostProperty::Kind::Text, L"LENOVO"},
-        {"embedded carriage return", "LENOVO\r\nMore", HostProperty::Kind::Text, L"LENOVO"},
+        {"embedded line break", "NORDWICK\n  Injected: line\n", HostProperty::Kind::Text, L"NORDWICK"},
+        {"embedded carriage return", "NORDWICK\r\nMore", HostProperty::Kind::Text, L"NORDWICK"},
         {"only a line end", "\n", HostProperty::Kind::Empty, L""},
     };
     // DMI strings read in the locale's encoding, as the tool runs.

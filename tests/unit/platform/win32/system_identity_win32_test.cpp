@@ -47,8 +47,8 @@ TEST(Win32FirmwareTable, AnsiToWideRefusesWhatWouldBeASizeQueryOrOverflow) {
         EXPECT_EQ(firmware->AnsiToWide(c.bytes, c.count, out, c.capacity), 0) << c.count << "/" << c.capacity;
         EXPECT_EQ(firmware->LastError(), c.error) << c.count << "/" << c.capacity;
     }
-    EXPECT_EQ(firmware->AnsiToWide("Dell", 4, out, 4), 4);
-    EXPECT_EQ(std::wstring(out, 4), L"Dell");
+    EXPECT_EQ(firmware->AnsiToWide("Nord", 4, out, 4), 4);
+    EXPECT_EQ(std::wstring(out, 4), L"Nord");
 }
 
 // Reads the computer system's manufacturer and model the way the device
