@@ -38,7 +38,8 @@ ul.legend span.key{display:inline-block;width:18px;height:3px;margin-right:.4em;
 details{margin:.4em 0}summary{cursor:pointer;color:#1f5fa8}
 footer{margin-top:2em;color:#777;font-size:.85em}
 a{color:#1f5fa8}
-@media print{body{margin:0;font-size:11px}a{color:inherit;text-decoration:none}details>*:not(summary){display:block}
+@media print{body{margin:0;font-size:11px}a{color:inherit;text-decoration:none}
+details::details-content{content-visibility:visible;display:block}summary{display:none}
 section.report{page-break-before:always}section.report:first-of-type{page-break-before:auto}}
 )";
 
