@@ -1,9 +1,9 @@
-// Cost of the diagnostic log, against the floor of a plain lseek+write of a
-// line of the same length. Run: build/bench/bench/logger/bench_logger
-// Prints lines/s for a passing TbdTrace to the log file, the plain write,
-// their ratio, a call the filter drops, and eight threads at once.
+// Cost of the diagnostic log's trace call, single figures of Google
+// Benchmark: a passing line, a call the filter drops, and eight threads at
+// once. Run: build/bench/bench/logger/bench_logger
+// The passing line against one plain write of the same bytes, taken in
+// turns, is the "line" row of bench_startup.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,15 +13,11 @@
 #include <vector>
 
 #include "common/toolbox/tbd_platform.h"
-#include "common/toolbox/tbd_state.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "platform/system_ports.h"
 
 namespace {
 
-// The line TbdTrace writes for the message below is this long (timestamp,
-// thread ID, prefix, text, line end), so the plain write moves the same bytes.
-size_t g_lineLength = 0;
 std::filesystem::path g_folder;
 
 class NoRegistry : public wexal::platform::Registry {
@@ -75,19 +71,6 @@ void BM_TracePassingLine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PlainSeekAndWrite(benchmark::State& state) {
-    TheLogger();
-    const std::string path = (g_folder / "plain.txt").string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string line(g_lineLength, 'x');
-    for (auto _ : state) {
-        ::lseek(fd, 0, SEEK_END);
-        benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
-    }
-    ::close(fd);
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_TraceDroppedByFilter(benchmark::State& state) {
     TheLogger();
     for (auto _ : state) TbdTrace(TBCT_READ, TBDML_INFORMATION, kMessage, 0u, -71, L"LTE B3");
@@ -101,49 +84,13 @@ void BM_TracePassingLineEightThreads(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TracePassingLine);
-BENCHMARK(BM_PlainSeekAndWrite);
 BENCHMARK(BM_TraceDroppedByFilter);
 BENCHMARK(BM_TracePassingLineEightThreads)->Threads(8)->UseRealTime();
-
-// Collects the rates so the ratio can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (items == run.counters.end()) continue;
-            // With repetitions the median stands for the run; the machine's other load moves single runs.
-            const std::string name = run.benchmark_name();
-            if (name == "BM_TracePassingLine" || name == "BM_TracePassingLine_median") trace_ = items->second;
-            if (name == "BM_PlainSeekAndWrite" || name == "BM_PlainSeekAndWrite_median") plain_ = items->second;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (trace_ > 0 && plain_ > 0) {
-            std::printf("\nline length %zu bytes\nTbdTrace passing line: %.0f lines/s\nplain lseek+write:     %.0f lines/s\n"
-                        "cost ratio (TbdTrace / plain write): %.2fx (target <= 1.3x)\n",
-                        g_lineLength, static_cast<double>(trace_), static_cast<double>(plain_),
-                        static_cast<double>(plain_) / static_cast<double>(trace_));
-        }
-    }
-
-private:
-    double trace_ = 0;
-    double plain_ = 0;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TheLogger();
-    // Measure the real line once: the file grows by exactly one line.
-    const std::wstring path = TbdGetState().szLogFilePath;
-    const auto before = std::filesystem::file_size(std::filesystem::path(path));
-    TbdTrace(TBCT_INFO, TBDML_INFORMATION, kMessage, 0u, -71, L"LTE B3");
-    g_lineLength = static_cast<size_t>(std::filesystem::file_size(std::filesystem::path(path)) - before);
-
     // Five repetitions and their medians unless the caller chooses otherwise.
     std::vector<char*> args(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=5";
@@ -154,8 +101,7 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "load.h"
+#include "turns.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,11 +70,6 @@ double Milliseconds(const std::vector<std::string>& argv, const Store& store) {
     const auto start = std::chrono::steady_clock::now();
     Run(argv, store);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 Store MakeStore(const char* name) {
@@ -147,44 +145,35 @@ void PrintFileCalls(const Store& store, const char* label) {
 
 int main() {
     constexpr int kRuns = 31;
+    bench::PrintLoad("before");
     Store empty = MakeStore("empty");
     Store large = MakeStore("large");
     Store largeAtOnce = MakeStore("large-at-once");
     WriteLargeMachineFile(large, false);
     WriteLargeMachineFile(largeAtOnce, true);
 
-    // In turns, so that a change of the machine's load weighs on all alike.
+    // In turns, so that a change of the machine's load weighs on both alike.
     // First within a moment of the files' writing, when no run may keep a
     // scan of them yet (each run reads the file through) ...
-    std::vector<double> emptyTimes;
-    std::vector<double> freshTimes;
-    std::vector<double> atOnceTimes;
-    for (int run = 0; run < kRuns; ++run) {
-        emptyTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, empty));
-        freshTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, large));
-        atOnceTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, largeAtOnce));
-    }
+    const auto usage = [](const Store& store) -> bench::Measure {
+        return [&store]() -> std::optional<double> { return Milliseconds({WEXAL_BINARY_PATH, "?"}, store); };
+    };
+    constexpr int kFreshTurns = 9;
+    const bench::Comparison fresh = bench::TakeTurns(usage(large), usage(empty), kFreshTurns);
+    const bench::Comparison atOnce = bench::TakeTurns(usage(largeAtOnce), usage(empty), kFreshTurns);
     // ... then as on a station, where the file was written long before the
     // run: the first run keeps its scan, and the later ones read that.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     Milliseconds({WEXAL_BINARY_PATH, "?"}, large);
-    std::vector<double> settledEmptyTimes;
-    std::vector<double> settledTimes;
-    for (int run = 0; run < kRuns; ++run) {
-        settledEmptyTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, empty));
-        settledTimes.push_back(Milliseconds({WEXAL_BINARY_PATH, "?"}, large));
-    }
-    const double emptyTime = Median(settledEmptyTimes);
-    const double largeTime = Median(settledTimes);
-    std::printf("wexal ? (median of %d runs)\n", kRuns);
-    std::printf("  empty store:                  %8.1f ms\n", emptyTime);
-    std::printf("  2 MB HKEY_LOCAL_MACHINE.reg:  %8.1f ms\n", largeTime);
-    std::printf("  ratio:                        %8.2fx (target: at most 1.20x)\n", largeTime / emptyTime);
-    const double freshEmpty = Median(emptyTimes);
-    std::printf("  within 2 s of the file's writing (no scan kept yet): %.1f ms, ratio %.2fx; "
-                "the same file written at once: %.1f ms, ratio %.2fx\n",
-                Median(freshTimes), Median(freshTimes) / freshEmpty, Median(atOnceTimes),
-                Median(atOnceTimes) / freshEmpty);
+    bench::PrintComparison({"wexal ?, 2 MB HKEY_LOCAL_MACHINE.reg vs an empty store", "2 MB HKEY_LOCAL_MACHINE.reg",
+                            "empty store", "ms/run", 1.2},
+                           bench::TakeTurns(usage(large), usage(empty), kRuns), kRuns);
+    // Not targets: what a run pays before the store keeps its scan.
+    bench::PrintComparison({"the same within 2 s of the file's writing (no scan kept yet)", "2 MB, written in pieces",
+                            "empty store", "ms/run", 0},
+                           fresh, kFreshTurns);
+    bench::PrintComparison({"the same, the file written at once", "2 MB, written at once", "empty store", "ms/run", 0},
+                           atOnce, kFreshTurns);
     PrintFileCalls(empty, "empty store");
     PrintFileCalls(large, "2 MB store");
 
@@ -194,9 +183,11 @@ int main() {
         WriteUsbflags(usbflags, 1000);
         times.push_back(Milliseconds({WEXAL_BINARY_PATH, "-usbcomp:", "8"}, usbflags));
     }
-    std::printf("wexal -usbcomp: 8 with 1000 matching usbflags subkeys (median of 5 runs, whole run): %.1f ms "
-                "(target: under 1000 ms)\n",
-                Median(times));
+    const bench::Summary usbcomp = bench::Summarize(times);
+    std::printf("\nwexal -usbcomp: 8 with 1000 matching usbflags subkeys, whole run (5 runs)\n"
+                "  min %.1f  median %.1f  max %.1f ms (target: under 1000 ms)%s\n",
+                usbcomp.min, usbcomp.median, usbcomp.max, usbcomp.median < 1000 ? "" : " MISS");
+    bench::PrintLoad("after");
 
     for (const Store* store : {&empty, &large, &largeAtOnce, &usbflags}) fs::remove_all(store->folder);
     return 0;

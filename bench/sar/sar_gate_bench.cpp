@@ -8,18 +8,22 @@
 //
 //     wine build/<dir>/bench/sar/bench_sar_gate.exe [rounds]
 //
-// Each figure is the fastest of `rounds` listings (default 200), the usual
-// way to take scheduling noise out of a short loop.
+// Each comparison takes its two listings in turns, `rounds` of each (default
+// 200), and prints the min / median / max per read and the ratio of the
+// medians, between the machine's load before and after.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "load.h"
 #include "run/switch_table.h"
+#include "turns.h"
 #include "listing_ports.h"
 #include "modem/call_gate.h"
 #include "modem/modem_library.h"
@@ -52,21 +56,10 @@ double PerRead(Listing& listing) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kSarListingReads;
 }
 
-// The fastest of `rounds` runs of each listing. The two take turns, each
-// going first every other round, so that both meet the same machine.
-template <class First, class Second>
-std::pair<double, double> FastestPerRead(int rounds, First first, Second second) {
-    std::pair<double, double> best(1e30, 1e30);
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            best.first = std::min(best.first, PerRead(first));
-            best.second = std::min(best.second, PerRead(second));
-        } else {
-            best.second = std::min(best.second, PerRead(second));
-            best.first = std::min(best.first, PerRead(first));
-        }
-    }
-    return best;
+// A listing as one sample of a comparison: nanoseconds per read.
+template <class Listing>
+bench::Measure PerReadOf(Listing listing) {
+    return [listing]() mutable -> std::optional<double> { return PerRead(listing); };
 }
 
 using GetSarBackoffFunction = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*);
@@ -92,14 +85,15 @@ int main(int argc, char** argv) {
     wexal::modem::ModemLibrary stdcallLibrary(LibraryPath(WEXAL_SIM_STDCALL_LIBRARY_PATH));
     const bool haveStdcall = std::char_traits<char>::length(WEXAL_SIM_STDCALL_LIBRARY_PATH) != 0;
 
-    const auto [directNs, gateNs] = FastestPerRead(
-        rounds, [&] { return ForEachListingKey(direct); },
-        [&] { return ForEachListingKey([&](auto... key) { cdeclLibrary.GetSarBackoff(key...); }); });
-    std::printf("SAR listing, %u GetSarBackoff reads, fastest of %d rounds%s\n", kSarListingReads, rounds,
+    bench::PrintLoad("before");
+    std::printf("SAR listing, %u GetSarBackoff reads%s\n\n", kSarListingReads,
                 WEXAL_MODEM_CALL_GATE ? "" : " (this build has no call gate: ModemLibrary calls directly)");
-    std::printf("direct call (__cdecl DLL):        %8.1f ns per read\n", directNs);
-    std::printf("call gate   (__cdecl DLL):        %8.1f ns per read\n", gateNs);
-    std::printf("ratio gate/direct:                %8.3f\n", gateNs / directNs);
+    bench::PrintComparison(
+        {"call gate vs direct call, __cdecl DLL", "through the call gate", "direct call", "ns/read", 0},
+        bench::TakeTurns(
+            PerReadOf([&] { return ForEachListingKey([&](auto... key) { cdeclLibrary.GetSarBackoff(key...); }); }),
+            PerReadOf([&] { return ForEachListingKey(direct); }), rounds),
+        rounds);
 
     if (haveStdcall) {
         CountingConsole console;
@@ -107,14 +101,19 @@ int main(int argc, char** argv) {
         wexal::radio::RadioPorts ports{stdcallLibrary, console, clock};
         wexal::run::SwitchTable switches;
         switches.ParseSwitchTokens({L"-sarget", L"*"});
-        const auto [stdcallNs, toolNs] = FastestPerRead(
-            rounds, [&] { return ForEachListingKey([&](auto... key) { stdcallLibrary.GetSarBackoff(key...); }); },
-            [&] {
-                wexal::radio::RunSarBackoffRead(switches, ports);
-                return static_cast<uint32_t>(console.characters);
-            });
-        std::printf("call gate   (__stdcall DLL):      %8.1f ns per read\n", stdcallNs);
-        std::printf("tool's listing (__stdcall DLL):   %8.1f ns per read\n", toolNs);
+        bench::PrintComparison(
+            {"the tool's listing vs the gated reads alone, __stdcall DLL", "the tool's -sarget * listing",
+             "the gated reads alone", "ns/read", 0},
+            bench::TakeTurns(PerReadOf([&] {
+                                 wexal::radio::RunSarBackoffRead(switches, ports);
+                                 return static_cast<uint32_t>(console.characters);
+                             }),
+                             PerReadOf([&] {
+                                 return ForEachListingKey([&](auto... key) { stdcallLibrary.GetSarBackoff(key...); });
+                             }),
+                             rounds),
+            rounds);
     }
+    bench::PrintLoad("after");
     return 0;
 }

@@ -1,10 +1,12 @@
 /* The file steps a logged run of the tool cannot do without, and nothing
  * else: the floor under `wexal ?`. Under $WEXAL_COMMON_APPDATA/floor it
- * makes (or finds) the log and archive folders, moves the previous log into
- * the archive, deletes the archive's oldest file past 20 (ranked by time),
- * creates a new log, writes a header, six lines and a footer to it, and
- * writes 65 usage lines to standard output, each with its own write. No
- * settings, no alter event, no time zone, no locale. */
+ * makes (or finds) the log and archive folders and sweeps as the tool does:
+ * the earlier logs and the archive's files, ranked by time, newest first,
+ * the newest 20 of them kept (an earlier log moves into the archive), the
+ * rest deleted where they are. Then it creates a new log, writes a header,
+ * six lines and a footer to it, and writes 65 usage lines to standard
+ * output, each with its own write. No settings, no alter event, no time
+ * zone, no locale. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,42 +20,62 @@
 
 enum { kKept = 20, kLogLines = 8, kUsageLines = 65 };
 
+struct Entry {
+    long long time;
+    int folder; /* where the file is now */
+    char name[256];
+};
+
 static int OpenFolder(const char* path) {
     mkdir(path, 0750);
     return open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-static void MovePreviousLog(int logs, int archive) {
-    DIR* folder = fdopendir(dup(logs));
-    if (folder == NULL) return;
-    struct dirent* entry;
-    while ((entry = readdir(folder)) != NULL) {
-        if (entry->d_type == DT_REG) renameat2(logs, entry->d_name, archive, entry->d_name, RENAME_NOREPLACE);
-    }
-    closedir(folder);
-}
-
-static void TrimArchive(int archive) {
-    DIR* folder = fdopendir(dup(archive));
-    if (folder == NULL) return;
-    char oldest[256] = "";
-    long long oldestTime = -1;
-    int count = 0;
-    struct dirent* entry;
-    while ((entry = readdir(folder)) != NULL) {
+/* Appends the folder's regular files with their modification times. */
+static void ListInto(int folder, struct Entry** entries, size_t* count, size_t* capacity) {
+    DIR* listing = fdopendir(dup(folder));
+    if (listing == NULL) return;
+    struct dirent* item;
+    while ((item = readdir(listing)) != NULL) {
         struct statx info;
-        if (entry->d_name[0] == '.' || statx(archive, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_MTIME, &info) != 0) {
+        if (item->d_name[0] == '.' || statx(folder, item->d_name, AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_TYPE, &info) != 0 ||
+            !S_ISREG(info.stx_mode)) {
             continue;
         }
-        ++count;
-        const long long time = (long long)info.stx_mtime.tv_sec * 1000000000LL + info.stx_mtime.tv_nsec;
-        if (oldestTime < 0 || time < oldestTime) {
-            oldestTime = time;
-            snprintf(oldest, sizeof oldest, "%s", entry->d_name);
+        if (*count == *capacity) {
+            *capacity = *capacity ? *capacity * 2 : 64;
+            struct Entry* grown = realloc(*entries, *capacity * sizeof **entries);
+            if (grown == NULL) break;
+            *entries = grown;
+        }
+        struct Entry* entry = &(*entries)[(*count)++];
+        entry->time = (long long)info.stx_mtime.tv_sec * 1000000000LL + info.stx_mtime.tv_nsec;
+        entry->folder = folder;
+        snprintf(entry->name, sizeof entry->name, "%s", item->d_name);
+    }
+    closedir(listing);
+}
+
+static int NewestFirst(const void* a, const void* b) {
+    const long long x = ((const struct Entry*)a)->time;
+    const long long y = ((const struct Entry*)b)->time;
+    return x < y ? 1 : x > y ? -1 : 0;
+}
+
+static void Sweep(int logs, int archive) {
+    struct Entry* entries = NULL;
+    size_t count = 0, capacity = 0;
+    ListInto(archive, &entries, &count, &capacity);
+    ListInto(logs, &entries, &count, &capacity);
+    qsort(entries, count, sizeof *entries, NewestFirst);
+    for (size_t i = 0; i < count; ++i) {
+        if (i >= kKept) {
+            unlinkat(entries[i].folder, entries[i].name, 0);
+        } else if (entries[i].folder == logs) {
+            renameat2(logs, entries[i].name, archive, entries[i].name, RENAME_NOREPLACE);
         }
     }
-    closedir(folder);
-    if (count > kKept) unlinkat(archive, oldest, 0);
+    free(entries);
 }
 
 int main(void) {
@@ -66,8 +88,7 @@ int main(void) {
     const int logs = OpenFolder(logsPath);
     const int archive = OpenFolder(archivePath);
     if (logs < 0 || archive < 0) return 1;
-    MovePreviousLog(logs, archive);
-    TrimArchive(archive);
+    Sweep(logs, archive);
 
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);

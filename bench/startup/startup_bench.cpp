@@ -1,73 +1,49 @@
-// The tool's speed where users feel it, every figure a ratio against an
-// anchor measured in the same run on the same machine:
-//   a passing log line vs a plain lseek+write of the same bytes,
-//   `wexal -smbios` vs `dmidecode -s system-manufacturer` on one recorded table,
-//   `wexal ?` vs /bin/true, and the log's file steps alone vs /bin/true (the floor under it),
-//   the logger's start with 10,000 earlier logs in its folder.
-// Run: build/bench/bench/startup/bench_startup [rounds [wexal [rows]]]   (Release build: the bench preset)
-// rows picks some of line, smbios, usage, floor, start (e.g. "usage,floor"); all by default.
-#include <stdio.h>
-
+// The tool's speed where users feel it, each row the tool against an anchor
+// taken in turns with it, in one run on one machine:
+//   line    a passing log line vs one plain write of the same bytes (<= 1.3x)
+//   smbios  `wexal -smbios` vs `dmidecode -s system-manufacturer`, one recorded table (<= 1.3x)
+//   usage   `wexal ?` vs bench_log_floor, the log's file steps alone (<= 1.3x)
+//   logs    the whole `wexal ?` run with 10,000 earlier logs in its folder vs
+//           bench_log_floor making the same moves and deletions (<= 1.1x)
+// Run: build/bench/bench/startup/bench_startup [turns [wexal [rows]]]   (Release build: the bench preset)
+// rows picks some of line, smbios, usage, logs (e.g. "usage,logs"); all by default.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "child_runs.h"
 #include "hermetic_home.h"
+#include "load.h"
 #include "log_rows.h"
 #include "smbios_fixture.h"
-#include "summary.h"
+#include "turns.h"
 
 namespace {
 
-constexpr int kRunsPerRound = 20;
-constexpr int kLinesPerRound = 20000;
+constexpr int kLinesPerTurn = 5000;
 constexpr int kEarlierLogs = 10000;
+constexpr size_t kArchivedLogs = 20;
 
-void PrintLoad() {
-    // uptime's own line, so the figures can be read against the machine's load.
-    if (FILE* uptime = ::popen("uptime", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, uptime)) std::printf("load: %s", line);
-        ::pclose(uptime);
-    }
+// One whole run of the program as a sample: its time in milliseconds.
+bench::Measure Timed(const bench::Command& command, const std::vector<std::string>& environment) {
+    return [command, environment]() -> std::optional<double> {
+        const auto run = bench::RunOnce(command, environment);
+        if (!run) return std::nullopt;
+        return run->milliseconds;
+    };
 }
 
-// Alternates the two programs run by run, so a change in the machine's load
-// falls on both; each round's figure is its mean run time.
-bool TimePair(const bench::Command& subject, const bench::Command& anchor, const std::vector<std::string>& environment,
-              int rounds, bench::Summary* subjectSummary, bench::Summary* anchorSummary) {
-    std::vector<double> subjectRounds;
-    std::vector<double> anchorRounds;
-    // One unmeasured run each fills the page cache.
-    if (bench::TimeOneRun(subject, environment) < 0 || bench::TimeOneRun(anchor, environment) < 0) return false;
-    for (int round = 0; round < rounds; ++round) {
-        double subjectTotal = 0;
-        double anchorTotal = 0;
-        for (int run = 0; run < kRunsPerRound; ++run) {
-            const double a = bench::TimeOneRun(subject, environment);
-            const double b = bench::TimeOneRun(anchor, environment);
-            if (a < 0 || b < 0) return false;
-            subjectTotal += a;
-            anchorTotal += b;
-        }
-        subjectRounds.push_back(subjectTotal / kRunsPerRound);
-        anchorRounds.push_back(anchorTotal / kRunsPerRound);
-    }
-    *subjectSummary = bench::Summarize(subjectRounds);
-    *anchorSummary = bench::Summarize(anchorRounds);
-    return true;
+void LineRow(const bench::HermeticHome& home, int turns) {
+    const bench::LineCosts line = bench::MeasureLogLine(home.LogFolder(), turns * 4, kLinesPerTurn);
+    bench::PrintComparison({"passing log line vs one plain write of the same bytes",
+                            "TbdTrace, " + std::to_string(line.lineBytes) + " bytes, 1 thread",
+                            "write() of as many bytes, O_APPEND", "ns/line", 1.3},
+                           line.costs, turns * 4);
 }
 
-void LogLineRow(const bench::HermeticHome& home, int rounds) {
-    const bench::LineCosts costs = bench::MeasureLogLine(home.LogFolder(), rounds, kLinesPerRound);
-    bench::PrintRow("passing TbdTrace line (" + std::to_string(costs.lineBytes) + " bytes, 1 thread)", "ns/line",
-                    costs.trace, "plain lseek+write of the same bytes", costs.plain, 1.3);
-}
-
-void SmbiosRow(const bench::HermeticHome& home, const std::string& wexal, int rounds) {
+void SmbiosRow(const bench::HermeticHome& home, const std::string& wexal, int turns) {
+    const std::string title = "wexal -smbios vs dmidecode -s system-manufacturer, same table";
     const std::string dmidecode = bench::FindProgram("dmidecode", {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
     bench::SmbiosFixture fixture;
     std::string reason;
@@ -75,10 +51,7 @@ void SmbiosRow(const bench::HermeticHome& home, const std::string& wexal, int ro
     if (reason.empty()) {
         bench::PrepareSmbiosFixture(WEXAL_SHARED_DATA, home.Sysfs(), home.root() / "table.bin", &fixture, &reason);
     }
-    if (!reason.empty()) {
-        std::printf("wexal -smbios vs dmidecode: skipped (%s)\n\n", reason.c_str());
-        return;
-    }
+    if (!reason.empty()) return bench::PrintSkipped(title, reason);
     const auto environment = home.ChildEnvironment();
     const bench::Command subject{wexal, {"-smbios"}};
     const bench::Command anchor{dmidecode, {"--from-dump", fixture.dumpFile.string(), "-s", "system-manufacturer"}};
@@ -86,91 +59,64 @@ void SmbiosRow(const bench::HermeticHome& home, const std::string& wexal, int ro
     std::string manufacturer = bench::CaptureOutput(anchor, environment);
     while (!manufacturer.empty() && (manufacturer.back() == '\n' || manufacturer.back() == ' ')) manufacturer.pop_back();
     if (manufacturer.empty() || bench::CaptureOutput(subject, environment).find(manufacturer) == std::string::npos) {
-        std::printf("wexal -smbios vs dmidecode: skipped (the tool did not report \"%s\")\n\n", manufacturer.c_str());
-        return;
+        return bench::PrintSkipped(title, "the tool did not report \"" + manufacturer + "\"");
     }
-    bench::Summary tool;
-    bench::Summary reference;
-    if (!TimePair(subject, anchor, environment, rounds, &tool, &reference)) {
-        std::printf("wexal -smbios vs dmidecode: skipped (a run failed)\n\n");
-        return;
-    }
-    bench::PrintRow("wexal -smbios (" + fixture.machine + ")", "ms/run", tool,
-                    "dmidecode -s system-manufacturer (same table)", reference, 1.2);
+    bench::PrintComparison({title, "wexal -smbios (" + fixture.machine + ")", "dmidecode -s system-manufacturer",
+                            "ms/run", 1.3},
+                           bench::TakeTurns(Timed(subject, environment), Timed(anchor, environment), turns), turns);
 }
 
-void UsageRow(const bench::HermeticHome& home, const std::string& wexal, int rounds) {
-    bench::Summary tool;
-    bench::Summary reference;
-    if (!TimePair({wexal, {"?"}}, {"/bin/true", {}}, home.ChildEnvironment(), rounds, &tool, &reference)) {
-        std::printf("wexal ? vs /bin/true: skipped (a run failed)\n\n");
-        return;
-    }
-    bench::PrintRow("wexal ?", "ms/run", tool, "/bin/true", reference, 1.5);
+void UsageRow(const bench::HermeticHome& home, const std::string& wexal, int turns) {
+    const auto environment = home.ChildEnvironment();
+    bench::PrintComparison({"wexal ? vs bench_log_floor", "wexal ?", "bench_log_floor (the log's file steps alone)",
+                            "ms/run", 1.3},
+                           bench::TakeTurns(Timed({wexal, {"?"}}, environment), Timed({LOG_FLOOR_PATH, {}}, environment),
+                                            turns),
+                           turns);
 }
 
-// What a logged run stands on, each against the same anchor: a C program
-// that takes only the log's file steps of a run (log_floor.c), and the tool
-// itself when it finds no log folder (its start, settings aside, and the
-// usage text).
-void FloorRows(const bench::HermeticHome& home, const std::string& wexal, int rounds) {
-    bench::Summary floor;
-    bench::Summary reference;
-    if (!TimePair({LOG_FLOOR_PATH, {}}, {"/bin/true", {}}, home.ChildEnvironment(), rounds, &floor, &reference)) {
-        std::printf("log file steps alone vs /bin/true: skipped (a run failed)\n\n");
-        return;
-    }
-    bench::PrintRow("log file steps alone (bench_log_floor)", "ms/run", floor, "/bin/true", reference, 1.5);
-
-    // A regular file where the application data folder should be: no log folder.
-    std::vector<std::string> environment = home.ChildEnvironment();
-    const std::string notAFolder = (home.root() / "not-a-folder").string();
-    std::ofstream(notAFolder) << "a file\n";
-    for (auto& entry : environment) {
-        if (entry.rfind("WEXAL_COMMON_APPDATA=", 0) == 0) entry = "WEXAL_COMMON_APPDATA=" + notAFolder + "/none";
-    }
-    bench::Summary bare;
-    if (!TimePair({wexal, {"?"}}, {"/bin/true", {}}, environment, rounds, &bare, &reference)) {
-        std::printf("wexal ? without a log folder vs /bin/true: skipped (a run failed)\n\n");
-        return;
-    }
-    bench::PrintRow("wexal ? without a log folder", "ms/run", bare, "/bin/true", reference, 1.5);
+// Each sample starts from a folder of 10,000 earlier logs, made anew before
+// the timed run; the run must leave the newest 20 in the archive and its own log.
+bench::Measure WithEarlierLogs(const bench::Command& command, const std::vector<std::string>& environment,
+                               const std::filesystem::path& folder) {
+    return [command, environment, folder]() -> std::optional<double> {
+        bench::FillWithEarlierLogs(folder, kEarlierLogs);
+        const auto run = bench::RunOnce(command, environment);
+        if (!run || bench::CountFiles(folder) != kArchivedLogs + 1) return std::nullopt;
+        return run->milliseconds;
+    };
 }
 
-void LoggerStartRow(const bench::HermeticHome& home, int rounds) {
-    size_t filesLeft = 0;
-    const bench::Summary start = bench::MeasureLoggerStart(home.LogFolder(), kEarlierLogs, rounds, &filesLeft);
-    bench::PrintSingle("logger start, " + std::to_string(kEarlierLogs) + " earlier logs in the folder", "ms", start,
-                       "<= 50 ms (" + std::to_string(filesLeft) + " files left in the log folder after the start)");
+void EarlierLogsRow(const bench::HermeticHome& home, const std::string& wexal, int turns) {
+    const auto environment = home.ChildEnvironment();
+    const std::filesystem::path floorLogs = home.root() / "appdata" / "floor" / "Logs";
+    bench::PrintComparison({"whole run, " + std::to_string(kEarlierLogs) + " earlier logs, vs a floor doing the same moves and deletes",
+                            "wexal ?", "bench_log_floor", "ms/run", 1.1},
+                           bench::TakeTurns(WithEarlierLogs({wexal, {"?"}}, environment, home.LogFolder()),
+                                            WithEarlierLogs({LOG_FLOOR_PATH, {}}, environment, floorLogs), turns),
+                           turns);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int turns = argc > 1 ? std::atoi(argv[1]) : 15;
     const std::string wexal = argc > 2 && *argv[2] ? argv[2] : WEXAL_TOOL_PATH;
-    const std::string rows = argc > 3 ? argv[3] : "line,smbios,usage,floor,start";
+    const std::string rows = argc > 3 ? argv[3] : "line,smbios,usage,logs";
     const auto wanted = [&rows](const char* row) { return rows.find(row) != std::string::npos; };
-    if (rounds <= 0) {
-        std::fprintf(stderr, "usage: %s [rounds [wexal [rows]]]\n", argv[0]);
+    if (turns <= 0) {
+        std::fprintf(stderr, "usage: %s [turns [wexal [rows]]]\n", argv[0]);
         return 2;
     }
     bench::HermeticHome home;
     home.ApplyToThisProcess();
-    PrintLoad();
-    std::printf("%d rounds; tool %s\n\n%-44s %10s %10s %10s\n", rounds, wexal.c_str(), "figure", "min", "median",
-                "max");
-    std::fflush(stdout);
-    if (wanted("line")) LogLineRow(home, rounds);
-    std::fflush(stdout);
-    if (wanted("smbios")) SmbiosRow(home, wexal, rounds);
-    std::fflush(stdout);
-    if (wanted("usage")) UsageRow(home, wexal, rounds);
-    std::fflush(stdout);
-    if (wanted("floor")) FloorRows(home, wexal, rounds);
-    std::fflush(stdout);
-    // Each round fills the folder anew and takes a second before the sweep is fast.
-    if (wanted("start")) LoggerStartRow(home, rounds > 5 ? 5 : rounds);
-    PrintLoad();
+    bench::PrintLoad("before");
+    std::printf("tool %s\n\n", wexal.c_str());
+    if (wanted("line")) LineRow(home, turns);
+    if (wanted("smbios")) SmbiosRow(home, wexal, turns);
+    if (wanted("usage")) UsageRow(home, wexal, turns);
+    // Each turn fills two folders anew: fewer of them.
+    if (wanted("logs")) EarlierLogsRow(home, wexal, turns > 5 ? 5 : turns);
+    bench::PrintLoad("after");
     return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -25,9 +27,14 @@ std::vector<char*> PointersOf(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// Starts the child with stdin from /dev/null, stdout to `outputFd`, stderr to
-// /dev/null; returns its exit status or -1.
-int SpawnAndWait(const Command& command, const std::vector<std::string>& environment, int outputFd) {
+struct Exit {
+    int status = -1;  // the exit status, -1 when not started or not exited normally
+    rusage usage{};
+};
+
+// Starts the child with stdin from /dev/null, stdout to `outputFd` (or
+// /dev/null), stderr to /dev/null, and reaps it.
+Exit SpawnAndWait(const Command& command, const std::vector<std::string>& environment, int outputFd) {
     std::vector<std::string> argv{command.program};
     argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
     std::vector<std::string> envp = environment;
@@ -43,25 +50,40 @@ int SpawnAndWait(const Command& command, const std::vector<std::string>& environ
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Exit exit;
     pid_t child = 0;
     const int started =
         posix_spawn(&child, command.program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    if (started != 0) return exit;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    while (::wait4(child, &status, 0, &exit.usage) < 0) {
+        if (errno != EINTR) return exit;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit;
 }
 
 }  // namespace
 
-double TimeOneRun(const Command& command, const std::vector<std::string>& environment) {
+std::optional<RunFigures> RunOnce(const Command& command, const std::vector<std::string>& environment) {
     const double start = NowMilliseconds();
-    const int status = SpawnAndWait(command, environment, -1);
+    const Exit exit = SpawnAndWait(command, environment, -1);
     const double elapsed = NowMilliseconds() - start;
-    return status < 0 ? -1 : elapsed;
+    if (exit.status != 0) return std::nullopt;
+    return RunFigures{elapsed, static_cast<double>(exit.usage.ru_maxrss)};
+}
+
+std::optional<RunFigures> RunInSequence(const std::vector<Command>& commands,
+                                        const std::vector<std::string>& environment) {
+    RunFigures total;
+    for (const Command& command : commands) {
+        const std::optional<RunFigures> one = RunOnce(command, environment);
+        if (!one) return std::nullopt;
+        total.milliseconds += one->milliseconds;
+        total.peakKilobytes = std::max(total.peakKilobytes, one->peakKilobytes);
+    }
+    return total;
 }
 
 std::string CaptureOutput(const Command& command, const std::vector<std::string>& environment) {
