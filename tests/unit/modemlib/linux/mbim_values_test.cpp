@@ -1,0 +1,81 @@
+// What a native MBIM modem's coded answers mean in the tool's values.
+#include <gtest/gtest.h>
+
+#include "mbim_values.h"
+
+namespace wexal::qmi {
+namespace {
+
+using namespace mbim_data_class;
+
+TEST(MbimValues, DataClassesGiveTheNewestFamilyAndItsTechnology) {
+    struct Case {
+        uint32_t classes;
+        RadioFamily family;
+        uint32_t technology;
+    };
+    const Case cases[] = {
+        {kGprs | kEdge | kUmts | kHsdpa | kHsupa | kLte, RadioFamily::kLte, 3},
+        {k5gSa, RadioFamily::kLte, 3},
+        {kUmts | kHsdpa, RadioFamily::kWcdma, 2},
+        {kEdge, RadioFamily::kGsm, 2},
+        {k1xRtt | k1xEvdoRevA, RadioFamily::kHdr, 1},
+        {k1xRtt, RadioFamily::kCdma, 1},
+        {0, RadioFamily::kNone, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FamilyFromDataClasses(c.classes), c.family) << std::hex << c.classes;
+        EXPECT_EQ(TechnologyFromDataClasses(c.classes), c.technology) << std::hex << c.classes;
+    }
+}
+
+TEST(MbimValues, CodedRssiIsDbmAndUnknownIsNothing) {
+    EXPECT_EQ(DbmFromCodedRssi(0), -113);
+    EXPECT_EQ(DbmFromCodedRssi(25), -63);
+    EXPECT_EQ(DbmFromCodedRssi(31), -51);
+    EXPECT_FALSE(DbmFromCodedRssi(32));
+    EXPECT_FALSE(DbmFromCodedRssi(99));
+}
+
+TEST(MbimValues, ReadingsGoToTheFamilysSlotWithTheExtendedValues) {
+    ExtendedSignal extended;
+    extended.rsrq = 21;   // -9 dB
+    extended.rsrp = 47;   // -93 dBm
+    extended.rssnr = 17;  // 12 dB
+    extended.ecno = 40;   // -4 dB: 8 steps of -0.5 dB
+    const SignalReadings lte = ReadingsFromMbim(25, RadioFamily::kLte, extended);
+    ASSERT_TRUE(lte.lte);
+    EXPECT_EQ(lte.lte->rssi, -63);
+    EXPECT_EQ(lte.lte->rsrq, -9);
+    EXPECT_EQ(lte.lte->rsrp, -93);
+    EXPECT_EQ(lte.lte->snr, 120);
+    EXPECT_FALSE(lte.wcdma || lte.gsm || lte.cdma || lte.hdr);
+
+    // Without the extended state, or with its values unknown, only the RSSI.
+    const SignalReadings plain = ReadingsFromMbim(25, RadioFamily::kLte, std::nullopt);
+    ASSERT_TRUE(plain.lte);
+    EXPECT_EQ(plain.lte->rsrp, 0);
+    EXPECT_EQ(plain.lte->snr, 0);
+
+    const SignalReadings wcdma = ReadingsFromMbim(20, RadioFamily::kWcdma, extended);
+    ASSERT_TRUE(wcdma.wcdma);
+    EXPECT_EQ(wcdma.wcdma->rssi, -73);
+    EXPECT_EQ(wcdma.wcdma->ecio, 8);
+    EXPECT_TRUE(ReadingsFromMbim(20, RadioFamily::kGsm, std::nullopt).gsm);
+
+    // No RSSI, or no family to put it in: no reading at all.
+    const SignalReadings none = ReadingsFromMbim(99, RadioFamily::kLte, extended);
+    EXPECT_FALSE(none.lte);
+    EXPECT_FALSE(ReadingsFromMbim(25, RadioFamily::kNone, extended).lte);
+}
+
+TEST(MbimValues, TheDeviceIdIsTheIdentityOfItsCellularClass) {
+    EXPECT_EQ(IdentityFromDeviceId("359072061234567", false).imei, "359072061234567");
+    EXPECT_EQ(IdentityFromDeviceId("80A1B2C3", true).esn, "80A1B2C3");
+    const IdentityNumbers meid = IdentityFromDeviceId("A1000012345678", true);
+    EXPECT_EQ(meid.meid, "A1000012345678");
+    EXPECT_TRUE(meid.imei.empty());
+}
+
+}  // namespace
+}  // namespace wexal::qmi
