@@ -179,10 +179,11 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
          "  Voice Number:\t\t+15555550123\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
          "2004"},
-        // The services on a first opening; libqmi's opening, its version
-        // request, its subscription and the three clients; the model. libqmi
+        // The services on a first opening; libqmi's opening with its version
+        // request, its subscription, the service list, the DMS client and
+        // the model. libqmi
         // over MBIM does not see the line drop: its requests time out.
-        {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 10\n",
+        {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 9\n",
          "  Model ID:\t\tEM7411\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
          "2003"},
