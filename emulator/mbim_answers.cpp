@@ -46,7 +46,7 @@ void AnswerDeviceCaps(MbimAnswer& a) {
     b.U32(Field(a, "controlCaps", 1)).U32(Field(a, "maxSessions", 8));
     b.String(FieldText(a, "customDataClass", ""));
     b.String(FieldText(a, "deviceId", "359072061234567"));
-    b.String(FieldText(a, "firmwareInfo", "EMU9X50_01.07.02.00"));
+    b.String(FieldText(a, "firmwareInfo", "EMUF50_01.07.02.00"));
     b.String(FieldText(a, "hardwareInfo", "1.0"));
     a.Reply(b.Take());
 }

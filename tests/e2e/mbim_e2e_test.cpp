@@ -52,8 +52,8 @@ TEST(MbimE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
          "\t\t<SS LTERssi=\"-63\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"},
         // QMI over MBIM: the very bytes of a QMI port.
         {"QMI over MBIM", kQmiOverMbim,
-         "\t\t<ModelID>EM7411</ModelID>\r\n"
-         "\t\t<Manufacturer>Sierra Wireless, Incorporated</Manufacturer>\r\n"
+         "\t\t<ModelID>QW7411</ModelID>\r\n"
+         "\t\t<Manufacturer>Quillmoor Wireless, Incorporated</Manufacturer>\r\n"
          "\t\t<VoiceNumber>+15555550123</VoiceNumber>\r\n"
          "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n"
          "\t\t<Carrier>AT&amp;T</Carrier>\r\n"
@@ -184,7 +184,7 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
         // the model. libqmi
         // over MBIM does not see the line drop: its requests time out.
         {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 9\n",
-         "  Model ID:\t\tEM7411\r\n"
+         "  Model ID:\t\tQW7411\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
          "2003"},
     };
@@ -253,7 +253,7 @@ TEST(MbimE2e, APcieModuleWithOnlyAnMbimPortIsFoundAndRead) {
                            "  Voice Number:\t\t+15555550123\r\n"
                            "  Hardware Revision:\t1.0\r\n"
                            "  Connection Type:\tPCIe\r\n"
-                           "  Firmware Version:\tEMU9X50_01.07.02.00\r\n"
+                           "  Firmware Version:\tEMUF50_01.07.02.00\r\n"
                            "  Boot Version:\t\t\r\n"
                            "  PRI Version:\t\t\r\n"
                            "  Carrier ID:\t\tUnkown\r\n"
