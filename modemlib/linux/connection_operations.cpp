@@ -15,7 +15,7 @@ constexpr uint32_t kEssentialClients = kClientDms | kClientNas;
 constexpr uint32_t kKnownClients = kClientDms | kClientNas | kClientUim;
 }  // namespace
 
-uint32_t QmiModem::EnumerateDevices(uint8_t* count, uint8_t* entries) {
+uint32_t QmiModem::QCWWAN2kEnumerateDevices(uint8_t* count, uint8_t* entries) {
     if (count == nullptr || (entries == nullptr && *count != 0)) return kBadArgument;
     const std::string root = SysfsRoot();
     std::vector<QmiPort> ports;
@@ -41,7 +41,7 @@ uint32_t QmiModem::EnumerateDevices(uint8_t* count, uint8_t* entries) {
     return kSuccess;
 }
 
-uint32_t QmiModem::Connect(const char* path, const char* key) {
+uint32_t QmiModem::QCWWAN2kConnect(const char* path, const char* key) {
     if (path == nullptr || *path == '\0') return kBadArgument;
     // Remembered even when the port does not open yet: VelWWANConnect opens
     // it again, so the tool's connection attempts also wait for a modem
@@ -54,12 +54,12 @@ uint32_t QmiModem::ConnectPort(const QmiPort& port, const Deadline& deadline) {
     return session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
 }
 
-uint32_t QmiModem::Disconnect() {
+uint32_t QmiModem::QCWWANDisconnect() {
     session_.Close(Deadline(TimeoutMs()));
     return kSuccess;
 }
 
-uint32_t QmiModem::ConnectClients(uint32_t wanted, uint32_t* mask) {
+uint32_t QmiModem::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
     if (mask == nullptr) return kBadArgument;
     if (!port_) return kNotConnected;
     const Deadline deadline(TimeoutMs());
@@ -78,7 +78,7 @@ uint32_t QmiModem::ConnectClients(uint32_t wanted, uint32_t* mask) {
     return kSuccess;
 }
 
-uint32_t QmiModem::GetConnectedDeviceId(uint32_t size, char* buffer) {
+uint32_t QmiModem::QCWWANGetConnectedDeviceID(uint32_t size, char* buffer) {
     if (buffer == nullptr || size == 0) return kBadArgument;
     if (!port_ || !session_.IsOpen()) return kNotConnected;
     CopyToCaller(buffer, size, port_->deviceId);

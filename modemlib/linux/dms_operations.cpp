@@ -61,7 +61,7 @@ uint32_t QmiModem::GetManufacturer(uint32_t size, char* buffer) {
     return CopyString(code, answer, qmi_message_dms_get_manufacturer_output_get_manufacturer, size, buffer);
 }
 
-uint32_t QmiModem::GetModelId(uint32_t size, char* buffer) {
+uint32_t QmiModem::GetModelID(uint32_t size, char* buffer) {
     if (!Writable(size, buffer)) return kBadArgument;
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(dms, get_model);
@@ -224,7 +224,7 @@ uint32_t QmiModem::GetCompositionInfo(uint8_t* record) {
     return kSuccess;
 }
 
-uint32_t QmiModem::SetUsbComposition(uint32_t composition) {
+uint32_t QmiModem::VelSetUsbCompExt(uint32_t composition) {
     if (composition > 0xFF) return ProtocolError(kQmiInvalidArgument);
     const Deadline deadline(TimeoutMs());
     QmiMessageDmsSwiSetUsbCompositionInput* input = qmi_message_dms_swi_set_usb_composition_input_new();

@@ -9,8 +9,6 @@
 #include <mutex>
 
 #include "modem_router.h"
-#include "result_codes.h"
-#include "signal_values.h"
 
 #define WEXAL_QMI_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -84,73 +82,12 @@ private:
 }  // namespace
 }  // namespace wexal::qmi
 
-// The port's own operations: finding, opening and closing it.
-#define WEXAL_PORT_FORWARD(name, parameters, method, arguments) \
-    WEXAL_QMI_EXPORT uint32_t name parameters {                  \
-        wexal::qmi::Library& library = wexal::qmi::Instance();   \
-        wexal::qmi::CallScope scope(library);                    \
-        return library.modem.method arguments;                   \
+// Every operation of the ABI, by name, forwarded to the one modem, which
+// answers over QMI or native MBIM as its port speaks.
+#define WEXAL_MODEM_OPERATION(name, ordinal, parameters, arguments) \
+    WEXAL_QMI_EXPORT uint32_t name parameters {                     \
+        wexal::qmi::Library& library = wexal::qmi::Instance();      \
+        wexal::qmi::CallScope scope(library);                       \
+        return library.modem.name arguments;                        \
     }
-
-// The modem's operations, over QMI or native MBIM as the port speaks.
-#define WEXAL_QMI_FORWARD(name, parameters, method, arguments)                                             \
-    WEXAL_QMI_EXPORT uint32_t name parameters {                                                            \
-        wexal::qmi::Library& library = wexal::qmi::Instance();                                             \
-        wexal::qmi::CallScope scope(library);                                                              \
-        return library.modem.Native() ? library.modem.Mbim().method arguments                              \
-                                      : library.modem.Qmi().method arguments;                              \
-    }
-
-// Operations no public QMI message answers: the modem "has no such command".
-#define WEXAL_QMI_NO_SUCH_COMMAND(name, parameters) \
-    WEXAL_QMI_EXPORT uint32_t name parameters { return wexal::qmi::kNoSuchCommand; }
-
-WEXAL_PORT_FORWARD(QCWWAN2kEnumerateDevices, (uint8_t* count, uint8_t* entries), EnumerateDevices, (count, entries))
-WEXAL_PORT_FORWARD(QCWWAN2kConnect, (const char* path, const char* key), Connect, (path, key))
-WEXAL_PORT_FORWARD(QCWWANDisconnect, (), Disconnect, ())
-WEXAL_PORT_FORWARD(VelWWANConnect, (uint32_t param, uint32_t* mask), ConnectClients, (param, mask))
-WEXAL_QMI_FORWARD(QCWWANGetConnectedDeviceID, (uint32_t size, char* buffer), GetConnectedDeviceId, (size, buffer))
-WEXAL_QMI_FORWARD(GetSerialNumbers,
-                  (uint32_t serialSize, char* serial, uint32_t imeiSize, char* imei, uint32_t meidSize, char* meid),
-                  GetSerialNumbers, (serialSize, serial, imeiSize, imei, meidSize, meid))
-WEXAL_QMI_FORWARD(UIMGetICCID, (uint32_t size, char* buffer), GetIccid, (size, buffer))
-WEXAL_QMI_FORWARD(GetManufacturer, (uint32_t size, char* buffer), GetManufacturer, (size, buffer))
-WEXAL_QMI_FORWARD(GetHardwareRevision, (uint32_t size, char* buffer), GetHardwareRevision, (size, buffer))
-WEXAL_QMI_FORWARD(GetModelID, (uint32_t size, char* buffer), GetModelId, (size, buffer))
-WEXAL_QMI_FORWARD(GetVoiceNumber, (uint32_t voiceSize, char* voice, uint32_t minSize, char* min), GetVoiceNumber,
-                  (voiceSize, voice, minSize, min))
-WEXAL_QMI_FORWARD(GetFirmwareRevisions,
-                  (uint32_t firmwareSize, char* firmware, uint32_t bootSize, char* boot, uint32_t priSize, char* pri),
-                  GetFirmwareRevisions, (firmwareSize, firmware, bootSize, boot, priSize, pri))
-WEXAL_QMI_FORWARD(GetCompositionInfo, (uint8_t* record), GetCompositionInfo, (record))
-WEXAL_QMI_FORWARD(GetFirmwareInfo,
-                  (uint32_t* firmwareId, uint32_t* technology, uint32_t* carrier, uint32_t* region, uint32_t* gps),
-                  GetFirmwareInfo, (firmwareId, technology, carrier, region, gps))
-WEXAL_QMI_FORWARD(GetPower, (uint32_t* mode), GetPower, (mode))
-WEXAL_QMI_FORWARD(SetPower, (uint32_t mode), SetPower, (mode))
-WEXAL_QMI_FORWARD(VelGetSignalStrengthInfo,
-                  (int8_t* cdmaRssi, int32_t* cdmaEcio, int8_t* hdrRssi, int32_t* hdrEcio, int32_t* hdrSinr,
-                   int32_t* hdrIo, int8_t* gsmRssi, int8_t* wcdmaRssi, int32_t* wcdmaEcio, int8_t* lteRssi,
-                   int8_t* lteRsrq, int32_t* lteRsrp, int32_t* lteSnr),
-                  GetSignalStrengthInfo,
-                  ((wexal::qmi::SignalOutputs{cdmaRssi, cdmaEcio, hdrRssi, hdrEcio, hdrSinr, hdrIo, gsmRssi, wcdmaRssi,
-                                              wcdmaEcio, lteRssi, lteRsrq, lteRsrp, lteSnr})))
-WEXAL_QMI_FORWARD(UIMChangePin,
-                  (uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft, uint32_t* unblockLeft),
-                  ChangePin, (pinId, oldPin, newPin, verifyLeft, unblockLeft))
-WEXAL_QMI_FORWARD(VelSetUsbCompExt, (uint32_t composition), SetUsbComposition, (composition))
-WEXAL_QMI_FORWARD(ResetDevice, (), ResetDevice, ())
-
-// The FTM receive level, the antenna-selection GPIO tables, the SAR backoff
-// tables and the crash dumps live in vendor diagnostics no public QMI form
-// reaches; the vendor's PIN operation has the standard UIM form in its
-// place, which the tool falls back to on this answer.
-WEXAL_QMI_NO_SUCH_COMMAND(VelNasGetRssiFtm, (uint32_t, uint32_t, uint32_t, int32_t, uint32_t, uint32_t*))
-WEXAL_QMI_NO_SUCH_COMMAND(VelNasGetAntennaSelection, (uint8_t*, uint32_t))
-WEXAL_QMI_NO_SUCH_COMMAND(VelNasSetAntennaSelection, (uint8_t*, uint8_t*, uint8_t*))
-WEXAL_QMI_NO_SUCH_COMMAND(SarAccessBegin, ())
-WEXAL_QMI_NO_SUCH_COMMAND(SarAccessEnd, ())
-WEXAL_QMI_NO_SUCH_COMMAND(GetSarBackoff, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*))
-WEXAL_QMI_NO_SUCH_COMMAND(SetSarBackoff, (uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t))
-WEXAL_QMI_NO_SUCH_COMMAND(VelUIMChangePin, (uint8_t*, uint8_t*, uint8_t*))
-WEXAL_QMI_NO_SUCH_COMMAND(VelGetCrashInfo, (uint8_t*, uint32_t*, uint8_t*, uint8_t*))
+#include "abi/modem_operations.def"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/modem_api.h"
 #include "mbim_session.h"
 #include "mbim_values.h"
 #include "port_discovery.h"
@@ -17,7 +18,7 @@
 
 namespace wexal::qmi {
 
-class MbimModem {
+class MbimModem : public modem::ModemApi {
 public:
     explicit MbimModem(GMainContext* context) : session_(context) {}
 
@@ -25,31 +26,14 @@ public:
     // the modem carries QMI over MBIM.
     uint32_t Open(const QmiPort& port, const Deadline& deadline, bool* hasQmi);
     bool IsOpen() const { return session_.IsOpen(); }
-    uint32_t Disconnect();
-    uint32_t ConnectClients(uint32_t wanted, uint32_t* mask);
-    uint32_t GetConnectedDeviceId(uint32_t size, char* buffer);
 
-    uint32_t GetSerialNumbers(uint32_t serialSize, char* serial, uint32_t imeiSize, char* imei, uint32_t meidSize,
-                              char* meid);
-    uint32_t GetManufacturer(uint32_t size, char* buffer);
-    uint32_t GetModelId(uint32_t size, char* buffer);
-    uint32_t GetHardwareRevision(uint32_t size, char* buffer);
-    uint32_t GetVoiceNumber(uint32_t voiceSize, char* voice, uint32_t minSize, char* min);
-    uint32_t GetFirmwareRevisions(uint32_t firmwareSize, char* firmware, uint32_t bootSize, char* boot,
-                                  uint32_t priSize, char* pri);
-    uint32_t GetFirmwareInfo(uint32_t* firmwareId, uint32_t* technology, uint32_t* carrier, uint32_t* region,
-                             uint32_t* gps);
-    uint32_t GetPower(uint32_t* mode);
-    uint32_t SetPower(uint32_t mode);
-    uint32_t GetCompositionInfo(uint8_t* record);
-    uint32_t SetUsbComposition(uint32_t composition);
-    uint32_t ResetDevice();
-    uint32_t GetSignalStrengthInfo(const SignalOutputs& outputs);
-    uint32_t GetIccid(uint32_t size, char* buffer);
-    uint32_t ChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
-                       uint32_t* unblockLeft);
+    // Every operation of the modem ABI (mbim_operations.cpp; the ones MBIM
+    // does not carry in unanswered_operations.cpp, as for QMI).
+#define WEXAL_MODEM_OPERATION(name, ordinal, parameters, arguments) uint32_t name parameters override;
+#include "abi/modem_operations.def"
 
 private:
+    uint32_t GetSignalStrengthInfo(const SignalOutputs& outputs);
     struct DeviceCaps {
         uint32_t cellularClass = 0;
         uint32_t dataClass = 0;

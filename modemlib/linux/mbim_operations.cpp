@@ -62,12 +62,12 @@ uint32_t MbimModem::Open(const QmiPort& port, const Deadline& deadline, bool* ha
     return kSuccess;
 }
 
-uint32_t MbimModem::Disconnect() {
+uint32_t MbimModem::QCWWANDisconnect() {
     session_.Close(Deadline(TimeoutMs()));
     return kSuccess;
 }
 
-uint32_t MbimModem::ConnectClients(uint32_t wanted, uint32_t* mask) {
+uint32_t MbimModem::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
     if (mask == nullptr) return kBadArgument;
     if (!session_.IsOpen()) return kNotConnected;
     // Basic connect answers what the DMS, NAS and UIM clients answer over
@@ -76,7 +76,7 @@ uint32_t MbimModem::ConnectClients(uint32_t wanted, uint32_t* mask) {
     return kSuccess;
 }
 
-uint32_t MbimModem::GetConnectedDeviceId(uint32_t size, char* buffer) {
+uint32_t MbimModem::QCWWANGetConnectedDeviceID(uint32_t size, char* buffer) {
     if (!Writable(size, buffer)) return kBadArgument;
     if (!port_ || !session_.IsOpen()) return kNotConnected;
     CopyToCaller(buffer, size, port_->deviceId);
@@ -144,7 +144,7 @@ uint32_t MbimModem::GetManufacturer(uint32_t size, char* buffer) {
     return kSuccess;
 }
 
-uint32_t MbimModem::GetModelId(uint32_t size, char* buffer) {
+uint32_t MbimModem::GetModelID(uint32_t size, char* buffer) {
     if (!Writable(size, buffer)) return kBadArgument;
     if (!port_ || !session_.IsOpen()) return kNotConnected;
     if (port_->model.empty()) return kNoSuchCommand;
@@ -186,7 +186,7 @@ uint32_t MbimModem::GetVoiceNumber(uint32_t voiceSize, char* voice, uint32_t min
     return kSuccess;
 }
 
-uint32_t MbimModem::GetIccid(uint32_t size, char* buffer) {
+uint32_t MbimModem::UIMGetICCID(uint32_t size, char* buffer) {
     if (!Writable(size, buffer)) return kBadArgument;
     SubscriberStatus status;
     const uint32_t code = ReadSubscriber(Deadline(TimeoutMs()), &status);
@@ -250,7 +250,7 @@ uint32_t MbimModem::GetCompositionInfo(uint8_t* record) {
     return kNoSuchCommand;
 }
 
-uint32_t MbimModem::SetUsbComposition(uint32_t) { return kNoSuchCommand; }
+uint32_t MbimModem::VelSetUsbCompExt(uint32_t) { return kNoSuchCommand; }
 
 uint32_t MbimModem::ResetDevice() { return kNoSuchCommand; }
 
@@ -292,6 +292,14 @@ std::optional<ExtendedSignal> MbimModem::ReadExtendedSignal(const Deadline& dead
     return signal;
 }
 
+uint32_t MbimModem::VelGetSignalStrengthInfo(int8_t* cdmaRssi, int32_t* cdmaEcio, int8_t* hdrRssi, int32_t* hdrEcio,
+                                             int32_t* hdrSinr, int32_t* hdrIo, int8_t* gsmRssi, int8_t* wcdmaRssi,
+                                             int32_t* wcdmaEcio, int8_t* lteRssi, int8_t* lteRsrq, int32_t* lteRsrp,
+                                             int32_t* lteSnr) {
+    return GetSignalStrengthInfo(SignalOutputs{cdmaRssi, cdmaEcio, hdrRssi, hdrEcio, hdrSinr, hdrIo, gsmRssi, wcdmaRssi,
+                                               wcdmaEcio, lteRssi, lteRsrq, lteRsrp, lteSnr});
+}
+
 uint32_t MbimModem::GetSignalStrengthInfo(const SignalOutputs& outputs) {
     const Deadline deadline(TimeoutMs());
     MbimMessageRef answer;
@@ -308,7 +316,7 @@ uint32_t MbimModem::GetSignalStrengthInfo(const SignalOutputs& outputs) {
     return kSuccess;
 }
 
-uint32_t MbimModem::ChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
+uint32_t MbimModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
                               uint32_t* unblockLeft) {
     if (oldPin == nullptr || newPin == nullptr || verifyLeft == nullptr || unblockLeft == nullptr) return kBadArgument;
     if (pinId != 1 && pinId != 2) return kMbimStatusBase + kMbimInvalidParameters;

@@ -5,7 +5,7 @@
 
 namespace wexal::qmi {
 
-uint32_t ModemRouter::Connect(const char* path, const char* key) {
+uint32_t ModemRouter::QCWWAN2kConnect(const char* path, const char* key) {
     if (path == nullptr || *path == '\0') return kBadArgument;
     QmiPort port = DescribePort(SysfsRoot(), path);
     // A port named by its setting speaks that setting's protocol, whatever
@@ -15,7 +15,7 @@ uint32_t ModemRouter::Connect(const char* path, const char* key) {
     port_ = port;
     if (port.kind == PortKind::kQmi) {
         native_ = false;
-        return qmi_.Connect(path, key);
+        return qmi_.QCWWAN2kConnect(path, key);
     }
     return OpenPort(Deadline(TimeoutMs()));
 }
@@ -24,31 +24,36 @@ uint32_t ModemRouter::Connect(const char* path, const char* key) {
 // again, so the tool's connection attempts also wait for a modem that is
 // still starting.
 uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
-    qmi_.Disconnect();
+    qmi_.QCWWANDisconnect();
     native_ = true;
     bool hasQmi = false;
     const uint32_t code = mbim_.Open(*port_, deadline, &hasQmi);
     if (code != kSuccess || !hasQmi) return code;
     // libqmi opens the port with libmbim itself: one reader at a time.
-    mbim_.Disconnect();
+    mbim_.QCWWANDisconnect();
     native_ = false;
     return qmi_.ConnectPort(*port_, deadline);
 }
 
-uint32_t ModemRouter::Disconnect() {
-    qmi_.Disconnect();
-    mbim_.Disconnect();
+uint32_t ModemRouter::QCWWANDisconnect() {
+    qmi_.QCWWANDisconnect();
+    mbim_.QCWWANDisconnect();
     return kSuccess;
 }
 
-uint32_t ModemRouter::ConnectClients(uint32_t wanted, uint32_t* mask) {
+uint32_t ModemRouter::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
     if (mask == nullptr) return kBadArgument;
-    if (!port_ || port_->kind == PortKind::kQmi) return qmi_.ConnectClients(wanted, mask);
+    if (!port_ || port_->kind == PortKind::kQmi) return qmi_.VelWWANConnect(wanted, mask);
     if (native_ && !mbim_.IsOpen()) {
         const uint32_t opened = OpenPort(Deadline(TimeoutMs()));
         if (opened != kSuccess) return opened;
     }
-    return native_ ? mbim_.ConnectClients(wanted, mask) : qmi_.ConnectClients(wanted, mask);
+    return native_ ? mbim_.VelWWANConnect(wanted, mask) : qmi_.VelWWANConnect(wanted, mask);
+}
+
+modem::ModemApi& ModemRouter::Target() {
+    if (native_) return mbim_;
+    return qmi_;
 }
 
 }  // namespace wexal::qmi

@@ -8,26 +8,32 @@
 #include <cstdint>
 #include <optional>
 
+#include "abi/forwarding_modem.h"
 #include "mbim_modem.h"
 #include "qmi_modem.h"
 
 namespace wexal::qmi {
 
-class ModemRouter {
+class ModemRouter : public modem::ForwardingModem {
 public:
     ModemRouter() : mbim_(qmi_.Context()) {}
 
     GMainContext* Context() const { return qmi_.Context(); }
 
-    uint32_t EnumerateDevices(uint8_t* count, uint8_t* entries) { return qmi_.EnumerateDevices(count, entries); }
-    uint32_t Connect(const char* path, const char* key);
-    uint32_t Disconnect();
-    uint32_t ConnectClients(uint32_t wanted, uint32_t* mask);
+    // Finding, opening and closing the port are the router's; every other
+    // operation goes to the modem that drives the open port.
+    uint32_t QCWWAN2kEnumerateDevices(uint8_t* count, uint8_t* entries) override {
+        return qmi_.QCWWAN2kEnumerateDevices(count, entries);
+    }
+    uint32_t QCWWAN2kConnect(const char* path, const char* key) override;
+    uint32_t QCWWANDisconnect() override;
+    uint32_t VelWWANConnect(uint32_t wanted, uint32_t* mask) override;
 
     // True while the port is driven with native MBIM.
     bool Native() const { return native_; }
-    QmiModem& Qmi() { return qmi_; }
-    MbimModem& Mbim() { return mbim_; }
+
+protected:
+    modem::ModemApi& Target() override;
 
 private:
     uint32_t OpenPort(const Deadline& deadline);

@@ -36,6 +36,14 @@ SignalReadings ReadingsFrom(QmiMessageNasGetSignalInfoOutput* answer) {
 
 }  // namespace
 
+uint32_t QmiModem::VelGetSignalStrengthInfo(int8_t* cdmaRssi, int32_t* cdmaEcio, int8_t* hdrRssi, int32_t* hdrEcio,
+                                            int32_t* hdrSinr, int32_t* hdrIo, int8_t* gsmRssi, int8_t* wcdmaRssi,
+                                            int32_t* wcdmaEcio, int8_t* lteRssi, int8_t* lteRsrq, int32_t* lteRsrp,
+                                            int32_t* lteSnr) {
+    return GetSignalStrengthInfo(SignalOutputs{cdmaRssi, cdmaEcio, hdrRssi, hdrEcio, hdrSinr, hdrIo, gsmRssi, wcdmaRssi,
+                                               wcdmaEcio, lteRssi, lteRsrq, lteRsrp, lteSnr});
+}
+
 uint32_t QmiModem::GetSignalStrengthInfo(const SignalOutputs& outputs) {
     const Deadline deadline(TimeoutMs());
     auto answer = WEXAL_QMI_OUTPUT(nas, get_signal_info);

@@ -67,7 +67,7 @@ uint32_t QmiModem::ReadIccidFromDms(const Deadline& deadline, std::string* iccid
     return kSuccess;
 }
 
-uint32_t QmiModem::GetIccid(uint32_t size, char* buffer) {
+uint32_t QmiModem::UIMGetICCID(uint32_t size, char* buffer) {
     if (buffer == nullptr || size == 0) return kBadArgument;
     const Deadline deadline(TimeoutMs());
     std::string iccid;
@@ -78,7 +78,7 @@ uint32_t QmiModem::GetIccid(uint32_t size, char* buffer) {
     return kSuccess;
 }
 
-uint32_t QmiModem::ChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
+uint32_t QmiModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
                              uint32_t* unblockLeft) {
     if (oldPin == nullptr || newPin == nullptr || verifyLeft == nullptr || unblockLeft == nullptr) return kBadArgument;
     // PIN1 and PIN2 are the PINs both QMI forms know.

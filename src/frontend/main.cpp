@@ -8,6 +8,7 @@
 #include "common/toolbox/tbd_platform.h"
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
+#include "smbios/assembled_firmware_table.h"
 #include "platform/argument_memory.h"
 #include "platform/firmware_table.h"
 #include "platform/host_identity.h"
@@ -32,7 +33,8 @@ int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::Argument
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
     ports.argumentMemory = argumentMemory;
-    std::unique_ptr<wexal::platform::FirmwareTable> firmware = wexal::platform::CreateFirmwareTable();
+    std::unique_ptr<wexal::platform::FirmwareTable> firmware =
+        wexal::smbios::AssembledFirmwareTable(wexal::platform::CreateFirmwareTable());
     ports.firmware = firmware.get();
     std::unique_ptr<wexal::platform::HostIdentity> host = wexal::platform::CreateHostIdentity();
     ports.host = host.get();

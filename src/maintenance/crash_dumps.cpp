@@ -7,7 +7,7 @@
 
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/console.h"
 #include "platform/dump_files.h"
 

@@ -9,7 +9,7 @@
 #include "run/switch_table.h"
 #include "common/text/ansi_text.h"
 #include "maintenance/pin_records.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/console.h"
 
 namespace wexal::maintenance {

@@ -6,7 +6,7 @@
 #include "common/text/number.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "common/text/ansi_text.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/console.h"
 #include "platform/registry.h"
 #include "platform/registry_value.h"

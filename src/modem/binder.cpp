@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/toolbox/toolboxdebug.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/clock.h"
 
 namespace wexal::modem {

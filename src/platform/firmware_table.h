@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace wexal::platform {
 
@@ -21,6 +23,18 @@ constexpr uint32_t kFirmwareErrorInvalidParameter = 87;   // ERROR_INVALID_PARAM
 constexpr uint32_t kFirmwareErrorInsufficientBuffer = 122;// ERROR_INSUFFICIENT_BUFFER
 constexpr uint32_t kFirmwareErrorNoUnicodeTranslation = 1113; // ERROR_NO_UNICODE_TRANSLATION
 
+// What a host without a firmware-table service (Linux) hands over of its
+// SMBIOS data, for the SMBIOS reader to put the raw data together from: the
+// entry point and the structure table as the kernel exports them, and the
+// identity strings the kernel decoded from the table, which every user may
+// read where the table itself is readable by root only.
+struct FirmwareSources {
+    std::string entryPoint;  // the entry point's bytes; empty when unreadable
+    std::string table;       // the structure table's bytes; empty when unreadable
+    uint32_t tableError = 0; // why the table is empty, as a Win32 error number
+    std::map<std::string, std::string> identity;  // attribute name -> text
+};
+
 class FirmwareTable {
 public:
     virtual ~FirmwareTable() = default;
@@ -34,6 +48,10 @@ public:
     // The error of the last call that failed, as GetLastError gives it.
     virtual uint32_t LastError() = 0;
 
+    // Fills *sources and returns true on a host that hands over the pieces
+    // instead of answering GetSystemFirmwareTable itself; false elsewhere.
+    virtual bool ReadSources(FirmwareSources* sources) { return false; }
+
     // MultiByteToWideChar(CP_ACP, 0, ...): SMBIOS strings carry no encoding
     // of their own, so each host reads them in its ANSI code page (Linux: the
     // locale's encoding, bytes not valid there taken one by one). Writes at
@@ -44,7 +62,8 @@ public:
 };
 
 // The real firmware of this machine: GetSystemFirmwareTable on Windows; on
-// Linux the sysfs under $WEXAL_SYSFS_ROOT (when set and not empty) or /sys.
+// Linux the sources in the sysfs under $WEXAL_SYSFS_ROOT (when set and not
+// empty) or /sys, which smbios::AssembledFirmwareTable puts together.
 std::unique_ptr<FirmwareTable> CreateFirmwareTable();
 
 }  // namespace wexal::platform

@@ -6,7 +6,7 @@
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "run/switch_table.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/console.h"
 #include "radio/antenna_selection_table.h"
 #include "radio/typed_numbers.h"

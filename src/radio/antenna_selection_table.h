@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 
 namespace wexal::radio {
 

@@ -5,7 +5,7 @@
 #include "common/toolbox/toolboxdebug.h"
 #include "run/report_sink.h"
 #include "run/timestamp.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "radio/signal_strength_info.h"
 
 namespace wexal::radio {

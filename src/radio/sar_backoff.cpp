@@ -4,7 +4,7 @@
 
 #include "common/text/format.h"
 #include "run/switch_table.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/console.h"
 #include "radio/typed_numbers.h"
 

@@ -10,7 +10,7 @@
 #include "common/text/narrow_decoding.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "run/report_sink.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/clock.h"
 #include "platform/host_identity.h"
 #include "reports/composition_info.h"

@@ -6,7 +6,7 @@
 #include "common/text/format.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "run/report_sink.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "reports/device_config.h"
 #include "reports/device_reads.h"
 #include "reports/device_tables.h"

@@ -1,7 +1,7 @@
 #include "reports/device_reads.h"
 
 #include "common/toolbox/toolboxdebug.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 
 namespace wexal::reports {
 

@@ -1,17 +1,15 @@
 #include "platform/posix/firmware_table_posix.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
-#include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/posix/posix_text.h"
 #include "platform/posix/sysfs_read.h"
 #include "platform/posix/sysfs_root.h"
-#include "smbios/dmi_id_table.h"
-#include "smbios/raw_smbios.h"
 
 namespace wexal::platform {
 namespace {
@@ -29,9 +27,9 @@ uint32_t Win32ErrorOf(int error) {
     }
 }
 
-// The table's length comes from its entry point; a table without a
-// readable one is read up to the most a 32-bit entry point can declare.
-constexpr size_t kTableLimitWithoutEntryPoint = 0xFFFF;
+// A structure table is a few kilobytes; the kernel's file is read up to
+// this bound, whatever length an entry point claims.
+constexpr size_t kTableLimit = 1 << 20;
 
 class SysfsFirmwareTable : public FirmwareTable {
 public:
@@ -40,27 +38,36 @@ public:
         while (sysfs_.size() > 1 && sysfs_.back() == '/') sysfs_.pop_back();
     }
 
-    uint32_t GetSystemFirmwareTable(uint32_t providerSignature, uint32_t tableId, void* buffer,
-                                    uint32_t bufferSize) override {
-        if (providerSignature != kRawSmbiosProvider) {
-            lastError_ = kFirmwareErrorInvalidFunction;
-            return 0;
-        }
-        Load();
-        if (raw_.empty()) {
-            lastError_ = loadError_;
-            return 0;
-        }
-        const auto needed = static_cast<uint32_t>(raw_.size());
-        if (buffer == nullptr || bufferSize < needed) {
-            lastError_ = kFirmwareErrorInsufficientBuffer;
-            return needed;
-        }
-        std::memcpy(buffer, raw_.data(), needed);
-        return needed;
+    uint32_t GetSystemFirmwareTable(uint32_t, uint32_t, void*, uint32_t) override {
+        lastError_ = kFirmwareErrorInvalidFunction;
+        return 0;
     }
 
     uint32_t LastError() override { return lastError_; }
+
+    bool ReadSources(FirmwareSources* sources) override {
+        *sources = {};
+        const std::string tables = sysfs_ + "/firmware/dmi/tables/";
+        if (!ReadSysfsFile(tables + "smbios_entry_point", kSysfsAttributeLimit, &sources->entryPoint)) {
+            sources->entryPoint.clear();
+        }
+        int error = 0;
+        if (!ReadSysfsFile(tables + "DMI", kTableLimit, &sources->table, &error)) sources->table.clear();
+        if (sources->table.empty()) sources->tableError = Win32ErrorOf(error != 0 ? error : ENOENT);
+
+        const std::string identity = sysfs_ + "/class/dmi/id";
+        if (DIR* folder = opendir(identity.c_str())) {
+            while (const dirent* entry = readdir(folder)) {
+                if (entry->d_name[0] == '.') continue;
+                std::string bytes;
+                if (!ReadSysfsFile(identity + "/" + entry->d_name, kSysfsAttributeLimit, &bytes)) continue;
+                const std::string text = SysfsAttributeText(bytes);
+                if (!text.empty()) sources->identity[entry->d_name] = text;
+            }
+            closedir(folder);
+        }
+        return true;
+    }
 
     int32_t AnsiToWide(const char* bytes, int32_t count, wchar_t* out, int32_t capacity) override {
         if (bytes == nullptr || out == nullptr || count <= 0 || capacity <= 0) {
@@ -77,45 +84,7 @@ public:
     }
 
 private:
-    // Read once: both calls of the size protocol see the same table.
-    void Load() {
-        if (loaded_) return;
-        loaded_ = true;
-        const std::string tables = sysfs_ + "/firmware/dmi/tables/";
-        smbios::EntryPoint entry;
-        std::string entryBytes;
-        const bool hasEntry =
-            ReadSysfsFile(tables + "smbios_entry_point", kSysfsAttributeLimit, &entryBytes) &&
-            smbios::ParseEntryPoint(reinterpret_cast<const uint8_t*>(entryBytes.data()), entryBytes.size(), &entry) &&
-            entry.tableLength != 0;
-        if (!hasEntry) entry = {};  // version unknown; the table itself is what matters
-        std::string table;
-        int error = 0;
-        if (ReadSysfsFile(tables + "DMI", hasEntry ? entry.tableLength : kTableLimitWithoutEntryPoint, &table, &error) &&
-            !table.empty()) {
-            raw_ = smbios::MakeRawSmbiosData(entry.version, reinterpret_cast<const uint8_t*>(table.data()),
-                                             table.size());
-            return;
-        }
-        loadError_ = Win32ErrorOf(error != 0 ? error : ENOENT);
-
-        std::map<std::string, std::string> attributes;
-        const std::string identity = sysfs_ + "/class/dmi/id/";
-        for (const smbios::DmiIdField& field : smbios::DmiIdFields()) {
-            std::string bytes;
-            if (!ReadSysfsFile(identity + field.attribute, kSysfsAttributeLimit, &bytes)) continue;
-            const std::string text = SysfsAttributeText(bytes);
-            if (!text.empty()) attributes[field.attribute] = text;
-        }
-        if (attributes.empty()) return;
-        const std::vector<uint8_t> rebuilt = smbios::BuildTableFromDmiId(attributes);
-        raw_ = smbios::MakeRawSmbiosData(smbios::kDmiIdTableVersion, rebuilt.data(), rebuilt.size());
-    }
-
     std::string sysfs_;
-    bool loaded_ = false;
-    std::vector<uint8_t> raw_;
-    uint32_t loadError_ = kFirmwareErrorFileNotFound;
     uint32_t lastError_ = 0;
 };
 

@@ -1,10 +1,11 @@
-// The Linux firmware table, read from sysfs under a root directory ("/" for
+// The Linux firmware sources, read from sysfs under a root directory ("/" for
 // the machine; a fixture tree in tests).
 //
-// The raw table is /sys/firmware/dmi/tables/DMI with its version from
-// smbios_entry_point beside it. Both are readable by root only; when the
-// table cannot be read (or is empty), the table is rebuilt from the
-// identity strings in /sys/class/dmi/id that every user may read.
+// The raw table is /sys/firmware/dmi/tables/DMI with its entry point
+// (smbios_entry_point) beside it, both readable by root only; the identity
+// strings are the attributes of /sys/class/dmi/id that every user may read.
+// The port hands them over as they are: there is no firmware-table service,
+// so GetSystemFirmwareTable answers ERROR_INVALID_FUNCTION.
 //
 // CreateFirmwareTable() reads the sysfs under $WEXAL_SYSFS_ROOT (when set and
 // not empty) or /sys, as the other Linux ports do.

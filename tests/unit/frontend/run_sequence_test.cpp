@@ -10,7 +10,7 @@
 #include "fakes/fake_files.h"
 #include "fakes/mock_modem.h"
 #include "frontend/run_sequence.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 #include "platform/argument_memory.h"
 
 namespace wexal::frontend {

@@ -8,7 +8,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/mock_modem.h"
 #include "modem/binder.h"
-#include "modem/modem_api.h"
+#include "abi/modem_api.h"
 
 namespace wexal::modem {
 namespace {

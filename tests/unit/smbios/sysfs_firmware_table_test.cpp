@@ -13,6 +13,7 @@
 
 #include "fakes/fake_console.h"
 #include "platform/posix/firmware_table_posix.h"
+#include "smbios/assembled_firmware_table.h"
 #include "smbios/smbios_report.h"
 #include "smbios_test_support.h"
 
@@ -39,7 +40,7 @@ std::wstring Report(platform::FirmwareTable& firmware, int32_t* result = nullptr
 }
 
 TEST(SysfsFirmwareTable, RawTableWinsOverTheIdentityStrings) {
-    auto firmware = platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-root");
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-root"));
     const std::vector<uint8_t> raw = ReadRaw(*firmware);
     ASSERT_GE(raw.size(), 8u);
     EXPECT_EQ(raw[1], 3) << "major version from smbios_entry_point";
@@ -58,7 +59,7 @@ TEST(SysfsFirmwareTable, RawTableWinsOverTheIdentityStrings) {
 }
 
 TEST(SysfsFirmwareTable, OrdinaryUserGetsTheReportFromTheIdentityStrings) {
-    auto firmware = platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-user/");
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-user/"));
     EXPECT_EQ(Report(*firmware),
               L"PC SMBIOS information: \r\n\r\n"
               L"PC Manufacturer: Velmaro Test Systems\r\n"
@@ -79,7 +80,7 @@ TEST(SysfsFirmwareTable, OrdinaryUserGetsTheReportFromTheIdentityStrings) {
 }
 
 TEST(SysfsFirmwareTable, NoDmiAtAllFailsWithFileNotFound) {
-    auto firmware = platform::CreateSysfsFirmwareTable(kFixtures + "no-such-tree");
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(kFixtures + "no-such-tree"));
     EXPECT_EQ(firmware->GetSystemFirmwareTable(platform::kRawSmbiosProvider, 0, nullptr, 0), 0u);
     EXPECT_EQ(firmware->LastError(), platform::kFirmwareErrorFileNotFound);
     int32_t result = -1;
@@ -88,7 +89,7 @@ TEST(SysfsFirmwareTable, NoDmiAtAllFailsWithFileNotFound) {
 }
 
 TEST(SysfsFirmwareTable, SizeProtocolOfTheFirmwareService) {
-    auto firmware = platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-root");
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-root"));
     const uint32_t size = firmware->GetSystemFirmwareTable(platform::kRawSmbiosProvider, 0, nullptr, 0);
     ASSERT_GT(size, 8u);
     std::vector<uint8_t> small(size - 1, 0xEE);
@@ -120,7 +121,7 @@ TEST_F(ScratchTree, TableIsReadOnlyAsFarAsItsEntryPointDeclares) {
     const std::string table = kFixtures + "sysfs-root/sys/firmware/dmi/tables/DMI";
     fs::copy_file(table, tables / "DMI");
     std::ofstream(tables / "DMI", std::ios::binary | std::ios::app) << std::string(5000, '\xEE');
-    auto firmware = platform::CreateSysfsFirmwareTable(root.string());
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(root.string()));
     const std::vector<uint8_t> raw = ReadRaw(*firmware);
     ASSERT_GE(raw.size(), 8u);
     EXPECT_EQ(raw.size() - 8, fs::file_size(table));
@@ -137,7 +138,7 @@ TEST_F(ScratchTree, TableThatIsNoRegularFileGivesWayToTheIdentityStrings) {
             fs::remove(tables / "smbios_entry_point");  // nothing bounds the read but the reader
             fs::create_symlink("/dev/zero", tables / "DMI");
         }
-        auto firmware = platform::CreateSysfsFirmwareTable(root.string());
+        auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(root.string()));
         const std::wstring report = Report(*firmware);
         EXPECT_NE(report.find(L"PC Manufacturer: Velmaro Test Systems\r\n"), std::wstring::npos)
             << std::string(report.begin(), report.end());
@@ -166,7 +167,7 @@ protected:
 
 TEST_F(LinkedTree, RealSysfsCopyOfANotebook) {
     if (!Make("lenovo-thinkpad-t440s")) GTEST_SKIP() << "shared SMBIOS data not present";
-    auto firmware = platform::CreateSysfsFirmwareTable(root.string());
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(root.string()));
     const std::vector<uint8_t> raw = ReadRaw(*firmware);
     ASSERT_GE(raw.size(), 8u);
     EXPECT_EQ(raw[1], 2);
@@ -178,7 +179,7 @@ TEST_F(LinkedTree, RealSysfsCopyOfANotebook) {
 }
 
 TEST(SysfsAnsiToWide, LocaleDecidesAndInvalidBytesStandAlone) {
-    auto firmware = platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-user");
+    auto firmware = smbios::AssembledFirmwareTable(platform::CreateSysfsFirmwareTable(kFixtures + "sysfs-user"));
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
     wchar_t out[8] = {};
     // The C locale knows ASCII only: a high byte becomes the code point of its value.

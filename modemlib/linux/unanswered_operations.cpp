@@ -1,0 +1,50 @@
+// The FTM receive level, the antenna-selection GPIO tables, the SAR backoff
+// tables and the crash dumps live in vendor diagnostics no public QMI form
+// reaches; the vendor's PIN operation has the standard UIM form in its
+// place, which the tool falls back to on this answer. The modem "has no such
+// command" for each of them.
+#include "mbim_modem.h"
+#include "qmi_modem.h"
+#include "result_codes.h"
+
+namespace wexal::qmi {
+
+uint32_t QmiModem::VelNasGetRssiFtm(uint32_t, uint32_t, uint32_t, int32_t, uint32_t, uint32_t*) {
+    return kNoSuchCommand;
+}
+uint32_t QmiModem::VelNasGetAntennaSelection(uint8_t*, uint32_t) { return kNoSuchCommand; }
+uint32_t QmiModem::VelNasSetAntennaSelection(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
+uint32_t QmiModem::SarAccessBegin() { return kNoSuchCommand; }
+uint32_t QmiModem::SarAccessEnd() { return kNoSuchCommand; }
+uint32_t QmiModem::GetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) {
+    return kNoSuchCommand;
+}
+uint32_t QmiModem::SetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return kNoSuchCommand;
+}
+uint32_t QmiModem::VelUIMChangePin(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
+uint32_t QmiModem::VelGetCrashInfo(uint8_t*, uint32_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
+
+// Native MBIM carries none of them either.
+uint32_t MbimModem::VelNasGetRssiFtm(uint32_t, uint32_t, uint32_t, int32_t, uint32_t, uint32_t*) {
+    return kNoSuchCommand;
+}
+uint32_t MbimModem::VelNasGetAntennaSelection(uint8_t*, uint32_t) { return kNoSuchCommand; }
+uint32_t MbimModem::VelNasSetAntennaSelection(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
+uint32_t MbimModem::SarAccessBegin() { return kNoSuchCommand; }
+uint32_t MbimModem::SarAccessEnd() { return kNoSuchCommand; }
+uint32_t MbimModem::GetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) {
+    return kNoSuchCommand;
+}
+uint32_t MbimModem::SetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return kNoSuchCommand;
+}
+uint32_t MbimModem::VelUIMChangePin(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
+uint32_t MbimModem::VelGetCrashInfo(uint8_t*, uint32_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
+
+// The router finds and opens the ports (modem_router.cpp); an MBIM modem is
+// handed a port already found.
+uint32_t MbimModem::QCWWAN2kEnumerateDevices(uint8_t*, uint8_t*) { return kNoSuchCommand; }
+uint32_t MbimModem::QCWWAN2kConnect(const char*, const char*) { return kNoSuchCommand; }
+
+}  // namespace wexal::qmi
