@@ -6,6 +6,7 @@
 if(WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${CMAKE_SOURCE_DIR}/doc/wexal-report.schema.json DESTINATION .)
 else()
   # Debian wants manual pages and the changelog compressed, reproducibly.
   set(WEXAL_DOC_OUT ${CMAKE_BINARY_DIR}/doc)
@@ -24,7 +25,8 @@ else()
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${WEXAL_DOC_OUT}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/wexal-report.schema.json
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME wexal)

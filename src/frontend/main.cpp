@@ -32,6 +32,7 @@ int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::Argument
     wexal::platform::SystemFiles files;
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
+    ports.modemLibrary = &modem;
     ports.argumentMemory = argumentMemory;
     std::unique_ptr<wexal::platform::FirmwareTable> firmware =
         wexal::smbios::AssembledFirmwareTable(wexal::platform::CreateFirmwareTable());

@@ -4,6 +4,7 @@
 
 namespace wexal::modem {
 class ModemApi;
+class ModemLibrary;
 }
 namespace wexal::platform {
 class Console;
@@ -33,6 +34,9 @@ struct RunPorts {
     platform::UsbHost* usb = nullptr;
     platform::CodePage* codePage = nullptr;  // the ANSI code page; null converts byte for byte
     platform::ArgumentMemory* argumentMemory = nullptr;  // null: arguments are left as they are
+    // The library behind `modem`, which the JSON report names; null when
+    // `modem` is no library (tests).
+    const modem::ModemLibrary* modemLibrary = nullptr;
 };
 
 }  // namespace wexal::frontend

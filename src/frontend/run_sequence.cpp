@@ -2,22 +2,27 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/text/format.h"
 #include "common/text/number.h"
 #include "common/toolbox/toolboxdebug.h"
+#include "frontend/exit_status.h"
 #include "frontend/log_settings.h"
 #include "run/report_sink.h"
 #include "frontend/switch_file.h"
+#include "frontend/tool_identity.h"
 #include "frontend/usage.h"
 #include "run/switch_table.h"
 #include "run/timestamp.h"
 #include "modem/binder.h"
+#include "modem/modem_library.h"
 #include "platform/argument_memory.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "smbios/smbios_report.h"
 #include "reports/device_report_factory.h"
+#include "reports/json_report.h"
 #include "radio/antenna_selection.h"
 #include "radio/ftm_sweep.h"
 #include "radio/network_access.h"
@@ -67,11 +72,16 @@ public:
     void Execute(int32_t argc, const wchar_t* const* argv);
     // Stops the log, then releases the reports and the binder (which unbinds).
     void ShutDown();
+    // The status the process ends with: 0 unless "-exitstatus" was on the
+    // command line.
+    int32_t ExitCode() const;
 
 private:
     // False when the run ends here.
     bool ReadInputFile();
     void OpenOutputFile();
+    void OpenJsonFile(const std::wstring& name);
+    void WriteJsonFile();
     void WriteTimestampLine();
     void RunReports();
 
@@ -82,6 +92,10 @@ private:
     modem::CBinder binder_;
     bool xml_ = false;
     bool timestamp_ = false;
+    std::unique_ptr<platform::OutputFile> jsonFile_;  // "-json" with "-o:"
+    std::wstring jsonPath_;
+    bool exitStatusAsked_ = false;
+    ExitStatusTally status_;
     std::unique_ptr<reports::CDeviceConfig> deviceReport_;
     radio::RadioPorts radioPorts_{ports_.modem, ports_.console, ports_.clock};
     std::unique_ptr<radio::CNetworkAccess> signalStrength_;     // made by the "-rs" sampling
@@ -91,13 +105,18 @@ private:
 void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     switchCount_ = switches_.ParseCommandLine(argc, argv);
     if (switches_.HasSwitch(L"-chp")) BlankPinArguments(argc, argv, ports_.argumentMemory);
+    // The caller's choice, read before an input file replaces the switches:
+    // the status also covers the steps before the file is read.
+    exitStatusAsked_ = switches_.HasSwitch(L"-exitstatus");
 
-    if (switches_.HasSwitch(L"?")) {
+    if (switches_.HasSwitch(L"?") || switches_.HasSwitch(L"--help")) {
         PrintUsage(ports_.console);
         return;
     }
     if (switches_.HasSwitch(L"-smbios")) {
-        smbios::PrintSmbiosReport(ports_.console, *ports_.firmware);
+        if (smbios::PrintSmbiosReport(ports_.console, *ports_.firmware) != 1) {
+            status_.Note(ExitStatus::kOperationFailed);
+        }
         return;
     }
 
@@ -111,9 +130,11 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
             break;
         case modem::CBinder::kNoDevice:
             sink_.WriteConsoleLine(L"  Unable to find a device. \r\n\r\n");
+            status_.Note(ExitStatus::kNoDevice);
             return;
         default:
             sink_.WriteConsoleLine(L"  Unable to enumerate devices. \r\n\r\n");
+            status_.Note(ExitStatus::kNoDevice);
             return;
     }
     if (!quiet) sink_.WriteConsoleLine(FormatLine(L"  Device interface ID: %S \r\n\r\n", binder_.szInterfaceId()));
@@ -124,15 +145,22 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     }
 
     if (switches_.HasSwitch(L"-chp")) {
-        maintenance::ChangeSimPin(switches_, ports_.modem, ports_.console, ports_.codePage);
+        const int32_t changed = maintenance::ChangeSimPin(switches_, ports_.modem, ports_.console, ports_.codePage);
+        if (changed == maintenance::kPinNotChanged) status_.Note(ExitStatus::kOperationFailed);
+        if (changed == maintenance::kPinInputRefused) status_.Note(ExitStatus::kInvalidInput);
     }
 
-    if (switches_.HasSwitch(L"-i:") && !ReadInputFile()) return;
+    if (switches_.HasSwitch(L"-i:") && !ReadInputFile()) {
+        status_.Note(ExitStatus::kInvalidInput);
+        return;
+    }
 
     if (switches_.HasSwitch(L"-gcd:")) {
         const std::wstring folder = switches_.GetSwitchValue(L"-gcd:", 0);
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Crash dumps output folder name: %s", folder);
-        maintenance::SaveCrashDumps(folder, ports_.modem, ports_.console, *ports_.dumpFiles);
+        if (maintenance::SaveCrashDumps(folder, ports_.modem, ports_.console, *ports_.dumpFiles) != 1) {
+            status_.Note(ExitStatus::kOperationFailed);
+        }
         return;
     }
     if (switches_.HasSwitch(L"-usbcomp:")) {
@@ -140,16 +168,24 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
         int32_t composition = 0;
         if (!maintenance::ParseCompositionNumber(value, &composition)) {
             sink_.WriteConsoleLine(maintenance::UsbCompositionValueError(value));
+            status_.Note(ExitStatus::kInvalidInput);
             return;
         }
         maintenance::MaintenancePorts maintenancePorts{ports_.modem, ports_.console, *ports_.registry, ports_.codePage};
-        maintenance::SetUsbComposition(composition, maintenancePorts);
+        const int32_t set = maintenance::SetUsbComposition(composition, maintenancePorts);
+        if (set == maintenance::kUsbCompositionRefused) status_.Note(ExitStatus::kInvalidInput);
+        if (set == 2) status_.Note(ExitStatus::kOperationFailed);
         return;
     }
 
     timestamp_ = switches_.HasSwitch(L"-ts");
     xml_ = switches_.HasSwitch(L"-xml");
-    if (switches_.HasSwitch(L"-o:")) OpenOutputFile();
+    if (switches_.HasSwitch(L"-o:")) {
+        OpenOutputFile();
+    } else if (switches_.HasSwitch(L"-json")) {
+        sink_.WriteConsoleLine(L"  -json needs -o: [Output filename]; no JSON report is written.\r\n\r\n");
+        status_.Note(ExitStatus::kInvalidInput);
+    }
     if (timestamp_) WriteTimestampLine();
     RunReports();
 
@@ -157,9 +193,14 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
         sink_.WriteConsoleLine(L"</WWANDevice>");
         sink_.WriteFileLine(L"</WWANDevice>");
     }
+    WriteJsonFile();
     sink_.CloseFile();  // a failed close is not reported; the run goes on
     sink_.WriteConsoleLine(L"\r\n");
+    status_.Note(sink_.record());
+    if (sink_.IsFileIncomplete()) status_.Note(ExitStatus::kOperationFailed);
 }
+
+int32_t Run::ExitCode() const { return exitStatusAsked_ ? static_cast<int32_t>(status_.highest()) : 0; }
 
 bool Run::ReadInputFile() {
     const std::wstring name = switches_.GetSwitchValue(L"-i:", 0);
@@ -184,12 +225,41 @@ void Run::OpenOutputFile() {
         sink_.WriteFileLine(opening);
     } else {
         sink_.WriteConsoleLine(FormatLine(L"Unable to open %s\r\n\r\n", name));
+        status_.Note(ExitStatus::kOperationFailed);
+    }
+    if (switches_.HasSwitch(L"-json")) OpenJsonFile(switches_.GetSwitchValue(L"-o:", 0) + L".json");
+}
+
+// The file is made now, so that a run that ends early leaves no earlier
+// run's report under its name; the document follows at the run's end.
+void Run::OpenJsonFile(const std::wstring& name) {
+    jsonPath_ = name;
+    jsonFile_ = ports_.files.CreateOutputFile(name);
+    if (!jsonFile_) {
+        sink_.WriteConsoleLine(FormatLine(L"Unable to open %s\r\n\r\n", name));
+        status_.Note(ExitStatus::kOperationFailed);
+    }
+}
+
+void Run::WriteJsonFile() {
+    if (!jsonFile_) return;
+    reports::JsonReportSource source{ToolVersion(), BuildTarget(), std::nullopt};
+    if (ports_.modemLibrary != nullptr && ports_.modemLibrary->IsLoaded()) source.modemLibrary = ports_.modemLibrary->file();
+    const std::string document = reports::JsonReport(sink_.record(), source);
+    const bool written = jsonFile_->Write(document.data(), document.size());
+    const bool closed = jsonFile_->Close();
+    jsonFile_.reset();
+    if (!written || !closed) {
+        TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Output file write failed: %s", jsonPath_);
+        sink_.WriteConsoleLine(FormatLine(L"Unable to write %s; the file is incomplete.\r\n\r\n", jsonPath_));
+        status_.Note(ExitStatus::kOperationFailed);
     }
 }
 
 void Run::WriteTimestampLine() {
     Timestamp now(ports_.clock);
     now.SetNow();
+    sink_.record().dateTime = run::ReportTime::From(now);
     const wchar_t* format = xml_ ? L"\t<DataTime>%d/%d/%d %d:%d:%d</DataTime>\r\n" : L"  %d/%d/%d %d:%d:%d\r\n";
     sink_.WriteLine(FormatLine(format, now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(), now.Second()));
 }
@@ -206,10 +276,10 @@ void Run::RunReports() {
     if (HasFtmSweepSwitches(switches_)) {
         radio::RunFtmSweep(switches_, sink_, xml_, timestamp_, *deviceReport_, ftmSignalStrength_, radioPorts_);
     }
-    if (switches_.HasSwitch(L"-antget")) radio::RunAntennaSelectionRead(switches_, radioPorts_);
-    if (switches_.HasSwitch(L"-antset")) radio::RunAntennaSelectionWrite(switches_, radioPorts_);
-    if (switches_.HasSwitch(L"-sarget")) radio::RunSarBackoffRead(switches_, radioPorts_);
-    if (switches_.HasSwitch(L"-sarset")) radio::RunSarBackoffWrite(switches_, radioPorts_);
+    if (switches_.HasSwitch(L"-antget")) status_.Note(radio::RunAntennaSelectionRead(switches_, radioPorts_));
+    if (switches_.HasSwitch(L"-antset")) status_.Note(radio::RunAntennaSelectionWrite(switches_, radioPorts_));
+    if (switches_.HasSwitch(L"-sarget")) status_.Note(radio::RunSarBackoffRead(switches_, radioPorts_));
+    if (switches_.HasSwitch(L"-sarset")) status_.Note(radio::RunSarBackoffWrite(switches_, radioPorts_));
 }
 
 void Run::ShutDown() {
@@ -222,14 +292,24 @@ void Run::ShutDown() {
 }  // namespace
 
 int32_t RunWexal(int32_t argc, const wchar_t* const* argv, RunPorts& ports) {
+    // Answered before the log starts: a question about the tool binds no
+    // modem and touches neither the log nor the settings.
+    for (int32_t i = 1; i < argc; ++i) {
+        if (std::wstring_view(argv[i]) == L"--version") {
+            ports.console.Write(VersionLine());
+            return 0;
+        }
+    }
     const TbdSettings settings = WexalLogSettings();
     TbdStart(L"WEXAL.txt", L"WEXAL", true, &settings, nullptr);
+    int32_t status = 0;
     {
         Run run(ports);
         run.Execute(argc, argv);
         run.ShutDown();
+        status = run.ExitCode();
     }  // the binder goes last: it unbinds here, after the log has stopped
-    return 0;
+    return status;
 }
 
 }  // namespace wexal::frontend

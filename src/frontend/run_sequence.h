@@ -8,7 +8,8 @@
 
 namespace wexal::frontend {
 
-// argv[0] is the program's path. Always returns 0.
+// argv[0] is the program's path. Returns 0, or with "-exitstatus" the
+// status of the run (frontend/exit_status.h).
 int32_t RunWexal(int32_t argc, const wchar_t* const* argv, RunPorts& ports);
 
 }  // namespace wexal::frontend

@@ -49,7 +49,7 @@ int32_t ChangeSimPin(const run::SwitchTable& switches, modem::ModemApi& modem, p
 
     if (newPin != verifyPin) {
         PrintMessage(console, L"New PIN and Vefify PIN do not match, PIN not changed");
-        return 2;
+        return kPinInputRefused;
     }
     // A longer PIN would be cut by the fixed buffers and its length byte;
     // sending a cut PIN could use up one of the SIM's few attempts.
@@ -58,7 +58,7 @@ int32_t ChangeSimPin(const run::SwitchTable& switches, modem::ModemApi& modem, p
     if (currentPin.size() > kMaxPinLength || newPin.size() > kMaxPinLength ||
         !ToNarrowPin(currentPin, codePage, &current) || !ToNarrowPin(newPin, codePage, &next)) {
         PrintMessage(console, L"PIN longer than 254 characters, PIN not changed");
-        return 2;
+        return kPinInputRefused;
     }
 
     const uint8_t sessionBlock[8] = {1, 1, 1, 1, 0, 0, 0, 0};
@@ -103,7 +103,7 @@ int32_t ChangeSimPin(const run::SwitchTable& switches, modem::ModemApi& modem, p
     PrintMessage(console, changed ? std::wstring(L"PIN Successfuly Changed") : message);
 
     if (void* allocated = result.allocated) std::free(allocated);
-    return changed ? 1 : 2;
+    return changed ? kPinChanged : kPinNotChanged;
 }
 
 }  // namespace wexal::maintenance

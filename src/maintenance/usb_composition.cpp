@@ -154,7 +154,8 @@ int32_t SetUsbComposition(int32_t number, MaintenancePorts& ports) {
     if (!IsValidComposition(composition)) {
         TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Invalid USB composition: %i", composition);
         ports.console.Write(text::FormatLine(L"  Invalid USB composition: %i.\r\n", composition));
-        return 2;
+        // A number the user gave is input turned down; the installer's is not.
+        return explicitComposition ? kUsbCompositionRefused : 2;
     }
 
     const uint32_t rCode = ports.modem.VelSetUsbCompExt(static_cast<uint32_t>(composition));

@@ -32,9 +32,11 @@ inline constexpr const wchar_t* kUsbflagsKeyPath = L"SYSTEM\\CurrentControlSet\\
 // Number 0 (in its low 8 bits) returns to the installer's "USBCOMP"; any
 // other number is an explicit composition, remembered as
 // "USBCOMP_OVERRIDE". Returns 1 when the composition was set and the
-// registry holds it, 2 when it was invalid, the modem refused it, or the
-// registry could not store it (the console then says so, and the device is
-// still reset into the composition it took).
+// registry holds it, kUsbCompositionRefused when the number given is none
+// of the valid compositions, 2 when the installer's composition is invalid,
+// the modem refused it, or the registry could not store it (the console then
+// says so, and the device is still reset into the composition it took).
+constexpr int32_t kUsbCompositionRefused = 3;
 int32_t SetUsbComposition(int32_t number, MaintenancePorts& ports);
 
 // Deletes every usbflags subkey whose name holds the pattern taken from the

@@ -23,8 +23,9 @@ public:
     explicit ModemLibrary(std::wstring file);
     ~ModemLibrary() override;
 
-    // The file this object loads.
+    // The file this object loads; once loaded, the file that answered.
     const std::wstring& file() const { return file_; }
+    bool IsLoaded() const { return library_ != nullptr; }
 
 #define WEXAL_MODEM_OPERATION(name, ordinal, parameters, arguments) uint32_t name parameters override;
 #include "abi/modem_operations.def"

@@ -21,10 +21,12 @@ uint8_t* Bytes(AntennaSelectionTable& table) { return reinterpret_cast<uint8_t*>
 // An entry holds four levels whatever count the library reports.
 size_t ListedLevels(uint32_t gpioCount) { return std::min<size_t>(gpioCount, kGpioLevelCount); }
 
-void ReadTable(modem::ModemApi& modem, AntennaSelectionTable& table, uint8_t band) {
-    // The result is not looked at: the record keeps its initial values when
-    // the read fails, which the lines below show as they stand.
-    modem.VelNasGetAntennaSelection(Bytes(table), band);
+// The lines do not look at the result: the record keeps its initial values
+// when the read fails, which they show as they stand. Only the run's exit
+// status counts a failed read.
+run::Outcome ReadTable(modem::ModemApi& modem, AntennaSelectionTable& table, uint8_t band) {
+    const uint32_t rc = modem.VelNasGetAntennaSelection(Bytes(table), band);
+    return rc == 0 ? run::Outcome::kSucceeded : run::Outcome::kFailed;
 }
 
 void ListAllBands(platform::Console& console, const AntennaSelectionTable& table) {
@@ -46,30 +48,31 @@ void ShowFirstEntry(platform::Console& console, const AntennaSelectionEntry& ent
 
 }  // namespace
 
-void RunAntennaSelectionRead(const run::SwitchTable& switches, RadioPorts& ports) {
+run::Outcome RunAntennaSelectionRead(const run::SwitchTable& switches, RadioPorts& ports) {
     AntennaSelectionTable table;
     InitializeAntennaSelectionTable(&table);
     const std::wstring value = switches.GetSwitchValue(L"-antget", 0);
 
     if (value == L"*") {
-        ReadTable(ports.modem, table, kEmptyBand);
+        const run::Outcome read = ReadTable(ports.modem, table, kEmptyBand);
         ListAllBands(ports.console, table);
-        return;
+        return read;
     }
 
     uint32_t band = 0;
-    if (!run::IsAllDigits(ports.console, &value, 1)) return;
-    if (!ConvertTypedNumbers(ports.console, &value, 1, &band)) return;
+    if (!run::IsAllDigits(ports.console, &value, 1)) return run::Outcome::kInvalidInput;
+    if (!ConvertTypedNumbers(ports.console, &value, 1, &band)) return run::Outcome::kInvalidInput;
     if (band > kHighestBand) {
         ports.console.Write(L"  Error: Input value in range [0, 69]");
         TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"User input value out of range, exiting antget");
-        return;
+        return run::Outcome::kInvalidInput;
     }
-    ReadTable(ports.modem, table, static_cast<uint8_t>(band));
+    const run::Outcome read = ReadTable(ports.modem, table, static_cast<uint8_t>(band));
     ShowFirstEntry(ports.console, table.entries[0]);
+    return read;
 }
 
-void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& ports) {
+run::Outcome RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& ports) {
     AntennaSelectionTable table;
     InitializeAntennaSelectionTable(&table);
 
@@ -80,17 +83,19 @@ void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& port
                                         switches.GetSwitchValue(L"-GPIO", 1),
                                         switches.GetSwitchValue(L"-GPIO", 2),
                                         switches.GetSwitchValue(L"-GPIO", 3)};
-    if (!run::IsAllDigits(ports.console, values, kValueCount)) return;
+    if (!run::IsAllDigits(ports.console, values, kValueCount)) return run::Outcome::kInvalidInput;
 
     // Only the levels the count asks for are converted: with a count of 3 the
     // fourth "-GPIO" value may be left out. A count out of range writes
     // nothing, so its levels are not needed: like any other value checked as
     // entered, it is turned down after the read.
     uint32_t numbers[kValueCount] = {};
-    if (!ConvertTypedNumbers(ports.console, values, kFirstGpio, numbers)) return;
+    if (!ConvertTypedNumbers(ports.console, values, kFirstGpio, numbers)) return run::Outcome::kInvalidInput;
     const bool countInRange = numbers[kGpioLength] == 3 || numbers[kGpioLength] == 4;
     const size_t enteredLevels = countInRange ? numbers[kGpioLength] : 0;
-    if (!ConvertTypedNumbers(ports.console, values + kFirstGpio, enteredLevels, numbers + kFirstGpio)) return;
+    if (!ConvertTypedNumbers(ports.console, values + kFirstGpio, enteredLevels, numbers + kFirstGpio)) {
+        return run::Outcome::kInvalidInput;
+    }
 
     const uint8_t band = static_cast<uint8_t>(numbers[kBand]);
     ReadTable(ports.modem, table, band);  // entry 0 now holds the band's present levels
@@ -111,7 +116,7 @@ void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& port
     }
     if (!inRange) {
         RejectOutOfRange(ports.console, L"antset");
-        return;
+        return run::Outcome::kInvalidInput;
     }
 
     uint8_t result1 = 255;
@@ -119,9 +124,10 @@ void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& port
     const uint32_t rc = ports.modem.VelNasSetAntennaSelection(Bytes(table), &result1, &result2);
     if (rc == 0 && result1 == 255 && result2 == 255) {
         ports.console.Write(L"  Antenna values set successfully");
-    } else {
-        ports.console.Write(Format(L"  Error: Antenna set failed \n  Error code: %u", rc));
+        return run::Outcome::kSucceeded;
     }
+    ports.console.Write(Format(L"  Error: Antenna set failed \n  Error code: %u", rc));
+    return run::Outcome::kFailed;
 }
 
 }  // namespace wexal::radio

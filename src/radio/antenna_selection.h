@@ -3,6 +3,7 @@
 #pragma once
 
 #include "radio/radio_ports.h"
+#include "run/outcome.h"
 
 namespace wexal::run {
 class SwitchTable;
@@ -12,10 +13,10 @@ namespace wexal::radio {
 
 // Value 0 of "-antget": "*" lists every band the modem holds, a number 0-69
 // shows that band's levels.
-void RunAntennaSelectionRead(const run::SwitchTable& switches, RadioPorts& ports);
+run::Outcome RunAntennaSelectionRead(const run::SwitchTable& switches, RadioPorts& ports);
 
 // "-BAND" (0-69), "-GPIOLENGTH" (3 or 4) and up to four "-GPIO" levels (0-2)
 // replace the levels of one band.
-void RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& ports);
+run::Outcome RunAntennaSelectionWrite(const run::SwitchTable& switches, RadioPorts& ports);
 
 }  // namespace wexal::radio

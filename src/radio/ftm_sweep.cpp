@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/text/format.h"
+#include "common/text/number.h"
 #include "run/report_sink.h"
 #include "run/switch_table.h"
 #include "platform/clock.h"
@@ -81,7 +82,9 @@ void MeasureAll(const run::SwitchTable& switches, run::ReportSink& sink, bool xm
 
 void RunFtmSweep(const run::SwitchTable& switches, run::ReportSink& sink, bool xml, bool timestamp,
                  const PowerModeSwitch& setPowerMode, std::unique_ptr<CNetworkAccess>& slot, RadioPorts& ports) {
-    if (setPowerMode(kPowerModeFtm) == kPowerModeFailed) {
+    run::FtmSweepRecord& noted = sink.record().FtmSweep();
+    noted.enteredFtm = setPowerMode(kPowerModeFtm) != kPowerModeFailed;
+    if (!noted.enteredFtm) {
         if (xml) {
             // Closed here so that the report document stays well-formed.
             sink.WriteLine(L"\t<SingnalStrengthFTM>\n\t\tFailed to set the device to FTM");
@@ -92,12 +95,14 @@ void RunFtmSweep(const run::SwitchTable& switches, run::ReportSink& sink, bool x
     } else {
         const std::wstring threshold =
             switches.HasSwitch(L"-th") ? switches.GetSwitchValue(L"-th", 0) : std::wstring();
+        if (!threshold.empty()) noted.threshold = text::WToI(threshold);
         slot = MakeNetworkAccess(xml, ports);
         MeasureAll(switches, sink, xml, timestamp, threshold, *slot, ports);
     }
     // Leaving FTM is due on every path: after a failed entry, a key press or
     // the last measurement.
-    if (setPowerMode(kPowerModeOnline) == kPowerModeFailed) sink.WriteLine(L"  Failed to take the device out of FTM");
+    noted.leftFtm = setPowerMode(kPowerModeOnline) != kPowerModeFailed;
+    if (!noted.leftFtm) sink.WriteLine(L"  Failed to take the device out of FTM");
 }
 
 }  // namespace wexal::radio

@@ -96,18 +96,38 @@ uint32_t ReadSignalStrengthInfo(modem::ModemApi& modem, SignalStrengthInfo* info
                                           &info->lteSnr);
 }
 
+void NoteSample(const SignalStrengthInfo& info, const run::Timestamp* time, run::SignalSample* noted) {
+    if (time != nullptr) noted->time = run::ReportTime::From(*time);
+    noted->lteRssi = info.lteRssi;
+    noted->lteRsrp = Low16Signed(info.lteRsrp);
+    noted->lteRsrq = info.lteRsrq;
+    noted->lteSnr = Low16Signed(info.lteSnr);
+    noted->gsmRssi = info.gsmRssi;
+    noted->wcdmaRssi = info.wcdmaRssi;
+    noted->wcdmaEcio = info.wcdmaEcio;
+    noted->cdmaRssi = info.cdmaRssi;
+    noted->cdmaEcio = info.cdmaEcio;
+    noted->hdrRssi = info.hdrRssi;
+    noted->hdrEcio = info.hdrEcio;
+    noted->hdrSinr = info.hdrSinr;
+    noted->hdrIo = info.hdrIo;
+}
+
 // Returns the read's result code; writes the lines only when it succeeded.
 uint32_t WriteSample(modem::ModemApi& modem, platform::Clock& clock, run::ReportSink& sink, bool timestamp,
                      const SampleForm& form) {
     SignalStrengthInfo info;
     const uint32_t rc = ReadSignalStrengthInfo(modem, &info);
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"::VelGetSignalStrengthInfo: return= %i", static_cast<int32_t>(rc));
+    run::SignalSample& noted = sink.record().SignalStrength().samples.emplace_back();
+    noted.errorCode = rc;
     if (rc != 0) return rc;
 
     // One time for the whole sample, taken right after the modem answered.
     run::Timestamp now(clock);
     now.SetNow();
     const run::Timestamp* time = timestamp ? &now : nullptr;
+    NoteSample(info, time, &noted);
 
     if (info.lteRssi != 0) {
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"LteRssi=%i", info.lteRssi);
@@ -140,6 +160,13 @@ int32_t WriteFtmMeasurement(modem::ModemApi& modem, platform::Clock& clock, run:
     uint32_t raw = 0;
     const uint32_t rc = modem.VelNasGetRssiFtm(antenna, mode, band, channel, bandwidth, &raw);
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"::VelNasGetRssiFtm: return= %i", static_cast<int32_t>(rc));
+    run::FtmMeasurement& noted = sink.record().FtmSweep().measurements.emplace_back();
+    noted.antenna = antenna;
+    noted.mode = mode;
+    noted.band = band;
+    noted.channel = channel;
+    noted.bandwidth = bandwidth;
+    noted.errorCode = rc;
     if (rc != 0) {
         sink.WriteLine(form.failure);
         return kReportReadFailed;
@@ -153,12 +180,14 @@ int32_t WriteFtmMeasurement(modem::ModemApi& modem, platform::Clock& clock, run:
     const run::Timestamp* time = timestamp ? &now : nullptr;
 
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, form.levelTrace, level);
+    noted.level = level;
+    if (time != nullptr) noted.time = run::ReportTime::From(*time);
     if (threshold.empty()) {
         sink.WriteLine(FtmLine(form.level, time, static_cast<int32_t>(level)));
     } else {
         const int32_t limit = text::WToI(threshold);
-        const wchar_t* verdict = level <= limit ? L"Pass" : L"Fail";
-        sink.WriteLine(FtmLine(form.verdict, time, verdict));
+        noted.passed = level <= limit;
+        sink.WriteLine(FtmLine(form.verdict, time, *noted.passed ? L"Pass" : L"Fail"));
     }
     return kReportCompleted;
 }

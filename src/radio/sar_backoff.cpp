@@ -50,33 +50,40 @@ uint32_t ReadBackoff(modem::ModemApi& modem, const SarKey& key, uint32_t* backof
     return modem.GetSarBackoff(key.technology, key.band, key.state, key.modulation, key.slot, backoff);
 }
 
-void ListEntry(RadioPorts& ports, const SarKey& key) {
+// True when the read succeeded.
+bool ListEntry(RadioPorts& ports, const SarKey& key) {
     // Preset before every read, so that a read that succeeds without filling
     // the value cannot show another entry's backoff as this one's.
     uint32_t backoff = kUnreadBackoff;
     const uint32_t rc = ReadBackoff(ports.modem, key, &backoff);
-    if (rc != 0 || backoff == 0) return;
+    if (rc != 0) return false;
+    if (backoff == 0) return true;
     ports.console.Write(
         Format(L"  Technology: %2u, Band: %2u, State: %2u, Modulation: %2u, Slot: %2u, Backoff: %2u\n",
                key.technology, key.band, key.state, key.modulation, key.slot, backoff));
+    return true;
 }
 
-void ListTable(RadioPorts& ports) {
+// A failed read lists nothing and the listing goes on; it fails as a whole
+// only when no read succeeded.
+run::Outcome ListTable(RadioPorts& ports) {
+    bool anyRead = false;
     for (uint32_t technology = 0; technology < kTechnologyCount; ++technology) {
         for (uint32_t band = 0; band < kBandCount; ++band) {
             for (uint32_t state = 0; state < kStateCount; ++state) {
                 if (technology != kGsm) {
-                    ListEntry(ports, {technology, band, state, 0, kFirstSlot});
+                    anyRead = ListEntry(ports, {technology, band, state, 0, kFirstSlot}) || anyRead;
                     continue;
                 }
                 for (uint32_t modulation = 0; modulation < kModulationCount; ++modulation) {
                     for (uint32_t slot = kFirstSlot; slot <= kLastSlot; ++slot) {
-                        ListEntry(ports, {technology, band, state, modulation, slot});
+                        anyRead = ListEntry(ports, {technology, band, state, modulation, slot}) || anyRead;
                     }
                 }
             }
         }
     }
+    return anyRead ? run::Outcome::kSucceeded : run::Outcome::kFailed;
 }
 
 // Digit-checks the first `checkedCount` values, converts the first
@@ -98,7 +105,7 @@ bool ReadKey(RadioPorts& ports, const std::wstring* values, size_t checkedCount,
     return true;
 }
 
-void ReadOneValue(const run::SwitchTable& switches, RadioPorts& ports, const std::wstring& value) {
+run::Outcome ReadOneValue(const run::SwitchTable& switches, RadioPorts& ports, const std::wstring& value) {
     const std::wstring values[kKeyCount + 1] = {
         switches.GetSwitchValue(L"-TECH", 0),       switches.GetSwitchValue(L"-BAND", 0),
         switches.GetSwitchValue(L"-STATE", 0),      switches.GetSwitchValue(L"-MODULATION", 0),
@@ -107,30 +114,27 @@ void ReadOneValue(const run::SwitchTable& switches, RadioPorts& ports, const std
     // The "-sarget" value itself is digit-checked but holds no number.
     SarKey key{};
     uint32_t numbers[kKeyCount] = {};
-    if (!ReadKey(ports, values, kKeyCount + 1, kKeyCount, L"sarget", numbers, &key)) return;
+    if (!ReadKey(ports, values, kKeyCount + 1, kKeyCount, L"sarget", numbers, &key)) return run::Outcome::kInvalidInput;
 
     uint32_t backoff = kUnreadBackoff;
     const uint32_t rc = ReadBackoff(ports.modem, key, &backoff);
     if (rc == 0) {
         ports.console.Write(Format(L"  SAR Backoff Value: %u", backoff));
-    } else {
-        ports.console.Write(Format(L"  Error: SAR Backoff get value failed \n  Error Code: %u", rc));
+        return run::Outcome::kSucceeded;
     }
+    ports.console.Write(Format(L"  Error: SAR Backoff get value failed \n  Error Code: %u", rc));
+    return run::Outcome::kFailed;
 }
 
 }  // namespace
 
-void RunSarBackoffRead(const run::SwitchTable& switches, RadioPorts& ports) {
+run::Outcome RunSarBackoffRead(const run::SwitchTable& switches, RadioPorts& ports) {
     SarAccess access(ports.modem);
     const std::wstring value = switches.GetSwitchValue(L"-sarget", 0);
-    if (value == L"*") {
-        ListTable(ports);
-    } else {
-        ReadOneValue(switches, ports, value);
-    }
+    return value == L"*" ? ListTable(ports) : ReadOneValue(switches, ports, value);
 }
 
-void RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports) {
+run::Outcome RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports) {
     SarAccess access(ports.modem);
     enum { kBackoff = kKeyCount, kValueCount };
     const std::wstring values[kValueCount] = {
@@ -140,16 +144,17 @@ void RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports) {
     };
     SarKey key{};
     uint32_t numbers[kValueCount] = {};
-    if (!ReadKey(ports, values, kValueCount, kValueCount, L"sarset", numbers, &key)) return;
+    if (!ReadKey(ports, values, kValueCount, kValueCount, L"sarset", numbers, &key)) return run::Outcome::kInvalidInput;
     const uint32_t backoff = numbers[kBackoff];  // any 32-bit value
 
     const uint32_t rc =
         ports.modem.SetSarBackoff(key.technology, key.band, key.state, key.modulation, key.slot, backoff);
     if (rc == 0) {
         ports.console.Write(L"  Backoff value successfully set");
-    } else {
-        ports.console.Write(Format(L"  Error: SAR Backoff set value failed \n  Error Code: %u", rc));
+        return run::Outcome::kSucceeded;
     }
+    ports.console.Write(Format(L"  Error: SAR Backoff set value failed \n  Error Code: %u", rc));
+    return run::Outcome::kFailed;
 }
 
 }  // namespace wexal::radio

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "radio/radio_ports.h"
+#include "run/outcome.h"
 
 namespace wexal::run {
 class SwitchTable;
@@ -19,9 +20,9 @@ constexpr uint32_t kSarListingReads = 3 * 70 * 9 + 70 * 9 * 2 * 5;  // 8,190
 
 // Value 0 of "-sarget": "*" lists every non-zero backoff; otherwise "-TECH",
 // "-BAND", "-STATE", "-MODULATION" and "-SLOT" address one value.
-void RunSarBackoffRead(const run::SwitchTable& switches, RadioPorts& ports);
+run::Outcome RunSarBackoffRead(const run::SwitchTable& switches, RadioPorts& ports);
 
 // The same five keys and "-BACKOFF" set one value.
-void RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports);
+run::Outcome RunSarBackoffWrite(const run::SwitchTable& switches, RadioPorts& ports);
 
 }  // namespace wexal::radio

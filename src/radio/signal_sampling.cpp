@@ -21,6 +21,7 @@ void RunSignalStrengthSampling(const run::SwitchTable& switches, run::ReportSink
 
     const std::wstring countText = switches.GetSwitchValue(L"-rs", 0);
     int32_t count = countText.empty() ? 1 : text::WToI(countText);
+    sink.record().SignalStrength().requestedSamples = count > 0 ? count : 0;
 
     sink.WriteLine(xml ? L"\t<SingnalStrengths>\r\n" : L"===== Signal strength =====\r\n");
     while (count > 0) {

@@ -56,6 +56,7 @@ int32_t CDeviceConfig::GetComputerManufacturerAndModel(run::ReportSink& sink) {
     wchar_t manufacturer[kWideBufferSize] = {};
     wchar_t model[kWideBufferSize] = {};
     QueryManufacturerAndModel(manufacturer, kWideBufferSize, model, kWideBufferSize);
+    sink.record().computer = run::ComputerRecord{manufacturer, model};
     sink.WriteLine(FittedLine(L"============ Computer ============\r\n  Manufacturer:\t\t%s\r\n  Model:\t\t%s\r\n",
                               std::wstring(manufacturer), std::wstring(model)));
     return 1;
@@ -65,6 +66,7 @@ int32_t CDeviceConfig::GetImei(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetImei()");
     ModemString deviceId;
     const uint32_t rc = ReadImei(ports_.modem, &deviceId);
+    sink.record().imei = NoteRead(rc, deviceId);
     sink.WriteLine(rc == 0 ? FittedLine(L"  IMEI:\t\t\t%S\r\n", deviceId.str())
                            : FormatLine(L"  Failed to get IMEI (error code: %i).\r\n", rc));
     return rc == 0 ? 1 : 2;
@@ -74,6 +76,7 @@ int32_t CDeviceConfig::GetIccid(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetIccid()");
     ModemString iccid;
     const uint32_t rc = ReadIccid(ports_.modem, &iccid);
+    sink.record().iccid = NoteRead(rc, iccid);
     sink.WriteLine(rc == 0 ? FittedLine(L"  ICCID:\t\t%S \r\n", iccid.str())
                            : FormatLine(L"  Failed to get ICCID (error code: %i).\r\n", rc));
     return rc == 0 ? 1 : 2;
@@ -83,23 +86,22 @@ int32_t CDeviceConfig::GetDeviceConfig(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetDeviceConfig()");
     ModemString model, revision, manufacturer, voice, min;
     sink.WriteLine(L"==== WWAN device configuration ===\r\n");
+    run::DeviceConfigurationRecord& noted = sink.record().deviceConfiguration.emplace();
 
-    ReadModelId(ports_.modem, &model);
+    noted.modelId = ReadText(ReadModelId(ports_.modem, &model), model);
     sink.WriteLine(FittedLine(L"  Model ID:\t\t%S\r\n", model.str()));
-    if (ReadManufacturer(ports_.modem, &manufacturer) == 0) {
-        sink.WriteLine(FittedLine(L"  Manufacturer:\t\t%S\r\n", manufacturer.str()));
-    }
-    if (ReadVoiceNumber(ports_.modem, &voice, &min) == 0) {
-        sink.WriteLine(FittedLine(L"  Voice Number:\t\t%S\r\n", voice.str()));
-    }
-    if (ReadHardwareRevision(ports_.modem, &revision) == 0) {
-        sink.WriteLine(FittedLine(L"  Hardware Revision:\t%S\r\n", revision.str()));
-    }
+    noted.manufacturer = ReadText(ReadManufacturer(ports_.modem, &manufacturer), manufacturer);
+    if (noted.manufacturer) sink.WriteLine(FittedLine(L"  Manufacturer:\t\t%S\r\n", manufacturer.str()));
+    noted.voiceNumber = ReadText(ReadVoiceNumber(ports_.modem, &voice, &min), voice);
+    if (noted.voiceNumber) sink.WriteLine(FittedLine(L"  Voice Number:\t\t%S\r\n", voice.str()));
+    noted.hardwareRevision = ReadText(ReadHardwareRevision(ports_.modem, &revision), revision);
+    if (noted.hardwareRevision) sink.WriteLine(FittedLine(L"  Hardware Revision:\t%S\r\n", revision.str()));
 
-    WriteConnection(sink);
-    WriteFirmwareRevisions(sink);
+    WriteConnection(sink, &noted);
+    WriteFirmwareRevisions(sink, &noted);
 
     const FirmwareInfo info = ReadFirmwareInfo(ports_.modem);
+    NoteFirmwareInfo(info, &noted);
     if (info.rc != 0) {
         sink.WriteConsoleLine(L"  Failed to get device configuration.\r\n");
         return 2;
@@ -111,7 +113,7 @@ int32_t CDeviceConfig::GetDeviceConfig(run::ReportSink& sink) {
     return 1;
 }
 
-void CDeviceConfig::WriteConnection(run::ReportSink& sink) {
+void CDeviceConfig::WriteConnection(run::ReportSink& sink, run::DeviceConfigurationRecord* noted) {
     std::array<uint8_t, modem::kCompositionRecordSize> record{};
     const uint32_t rc = ports_.modem.GetCompositionInfo(record.data());
     if (rc == 0) {
@@ -119,19 +121,22 @@ void CDeviceConfig::WriteConnection(run::ReportSink& sink) {
         if (composition.IsPcie()) {
             TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Connection Type: PCIe");
             sink.WriteLine(L"  Connection Type:\tPCIe\r\n");
+            noted->connectionType = L"PCIe";
             return;
         }
         const uint32_t number = composition.CompositionNumber();
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"USB Composition: %u", number);
         sink.WriteLine(FormatLine(L"  USB Composition:\t%u\r\n", number));
+        noted->usbComposition = number;
     }
     // The speed code doubles as the major USB version: 2 is USB 2.0, 3 is USB 3.0.
     const uint32_t speed = usbinspect::GetModemUsbInfo(ports_.usb).UsbSpeed & 0xFF;
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"USB Connection Type: USB %u.0", speed);
     sink.WriteLine(FormatLine(L"  USB Connection Type:\tUSB %u.0\r\n", speed));
+    noted->connectionType = FormatLine(L"USB %u.0", speed);
 }
 
-void CDeviceConfig::WriteFirmwareRevisions(run::ReportSink& sink) {
+void CDeviceConfig::WriteFirmwareRevisions(run::ReportSink& sink, run::DeviceConfigurationRecord* noted) {
     ModemString firmware, boot, pri;
     const uint32_t rc = ports_.modem.GetFirmwareRevisions(ModemString::kCapacity, firmware.data(),
                                                           ModemString::kCapacity, boot.data(), ModemString::kCapacity,
@@ -145,6 +150,9 @@ void CDeviceConfig::WriteFirmwareRevisions(run::ReportSink& sink) {
     TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"PRI Version: %s", priText);
     sink.WriteLine(FittedLine(L"  Firmware Version:\t%s\r\n  Boot Version:\t\t%s\r\n  PRI Version:\t\t%s\r\n",
                               firmwareText, bootText, priText));
+    noted->firmwareVersion = firmwareText;
+    noted->bootVersion = bootText;
+    noted->priVersion = priText;
 }
 
 std::wstring CDeviceConfig::FromAnsi(const ModemString& modemText) const {

@@ -9,6 +9,7 @@
 
 namespace wexal::run {
 class ReportSink;
+struct DeviceConfigurationRecord;
 }
 namespace wexal::modem {
 class ModemApi;
@@ -61,8 +62,8 @@ protected:
 
 private:
     // Text form only: the composition or PCIe line and the USB version.
-    void WriteConnection(run::ReportSink& sink);
-    void WriteFirmwareRevisions(run::ReportSink& sink);
+    void WriteConnection(run::ReportSink& sink, run::DeviceConfigurationRecord* noted);
+    void WriteFirmwareRevisions(run::ReportSink& sink, run::DeviceConfigurationRecord* noted);
     // The firmware strings are cut at their blanks, so they are decoded
     // here, by the rule every "%S" follows.
     std::wstring FromAnsi(const ModemString& text) const;

@@ -29,6 +29,7 @@ int32_t CDeviceConfigXml::GetComputerManufacturerAndModel(run::ReportSink& sink)
     wchar_t manufacturer[kWideBufferSize] = {};
     wchar_t model[kWideBufferSize] = {};
     QueryManufacturerAndModel(manufacturer, kWideBufferSize, model, kWideBufferSize);
+    sink.record().computer = run::ComputerRecord{manufacturer, model};
     sink.WriteLine(FittedLine(
         L"\t<Computer>\r\n\t\t<Manufacturer>%s</Manufacturer>\r\n\t\t<Model>%s</Model>\r\n\t</Computer>\r\n",
         XmlValue(manufacturer), XmlValue(model)));
@@ -39,6 +40,7 @@ int32_t CDeviceConfigXml::GetImei(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetImei()");
     ModemString deviceId;
     const uint32_t rc = ReadImei(ports_.modem, &deviceId);
+    sink.record().imei = NoteRead(rc, deviceId);
     sink.WriteLine(rc == 0 ? FittedLine(L"\t<IMEI>%S</IMEI>\r\n", XmlValue(deviceId.str()))
                            : L"\t<IMEI>Failed to get IMEI</IMEI>\r\n");
     return rc == 0 ? 1 : 2;
@@ -48,6 +50,7 @@ int32_t CDeviceConfigXml::GetIccid(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetIccid()");
     ModemString iccid;
     const uint32_t rc = ReadIccid(ports_.modem, &iccid);
+    sink.record().iccid = NoteRead(rc, iccid);
     sink.WriteLine(rc == 0 ? FittedLine(L"\t<ICCID>%S</ICCID>\r\n", XmlValue(iccid.str()))
                            : L"\t<ICCID>Failed to get ICCID</ICCID>\r\n");
     return rc == 0 ? 1 : 2;
@@ -57,20 +60,25 @@ int32_t CDeviceConfigXml::GetDeviceConfig(run::ReportSink& sink) {
     TBD_CALL_SCOPE(L"CDeviceConfig::GetDeviceConfig()");
     ModemString model, revision, manufacturer, voice, min;
     sink.WriteLine(L"\t<DeviceConfiguration>\r\n");
+    run::DeviceConfigurationRecord& noted = sink.record().deviceConfiguration.emplace();
 
-    ReadModelId(ports_.modem, &model);
+    noted.modelId = ReadText(ReadModelId(ports_.modem, &model), model);
     sink.WriteLine(FittedLine(L"\t\t<ModelID>%S</ModelID>\r\n", XmlValue(model.str())));
-    if (ReadManufacturer(ports_.modem, &manufacturer) == 0) {
+    noted.manufacturer = ReadText(ReadManufacturer(ports_.modem, &manufacturer), manufacturer);
+    if (noted.manufacturer) {
         sink.WriteLine(FittedLine(L"\t\t<Manufacturer>%S</Manufacturer>\r\n", XmlValue(manufacturer.str())));
     }
-    if (ReadVoiceNumber(ports_.modem, &voice, &min) == 0) {
+    noted.voiceNumber = ReadText(ReadVoiceNumber(ports_.modem, &voice, &min), voice);
+    if (noted.voiceNumber) {
         sink.WriteLine(FittedLine(L"\t\t<VoiceNumber>%S</VoiceNumber>\r\n", XmlValue(voice.str())));
     }
-    if (ReadHardwareRevision(ports_.modem, &revision) == 0) {
+    noted.hardwareRevision = ReadText(ReadHardwareRevision(ports_.modem, &revision), revision);
+    if (noted.hardwareRevision) {
         sink.WriteLine(FittedLine(L"\t\t<HardwareRevision>%S</HardwareRevision>\r\n", XmlValue(revision.str())));
     }
 
     const FirmwareInfo info = ReadFirmwareInfo(ports_.modem);
+    NoteFirmwareInfo(info, &noted);
     if (info.rc != 0) {
         sink.WriteConsoleLine(L"\t<DeviceConfiguration>Failed to get device configuration</DeviceConfiguration>\r\n");
         // The file's element is open since the first line; closing it keeps

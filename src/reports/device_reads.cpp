@@ -1,5 +1,6 @@
 #include "reports/device_reads.h"
 
+#include "common/text/narrow_decoding.h"
 #include "common/toolbox/toolboxdebug.h"
 #include "abi/modem_api.h"
 
@@ -60,5 +61,26 @@ FirmwareInfo ReadFirmwareInfo(modem::ModemApi& modem) {
 }
 
 const wchar_t* GpsText(uint32_t gpsCapability) { return gpsCapability == 0 ? L"No" : L"Yes"; }
+
+std::optional<std::wstring> ReadText(uint32_t rc, const ModemString& text) {
+    if (rc != 0) return std::nullopt;
+    return text::DecodeNarrow(text.c_str());
+}
+
+run::StringRead NoteRead(uint32_t rc, const ModemString& text) {
+    run::StringRead read;
+    read.errorCode = rc;
+    if (rc == 0) read.value = text::DecodeNarrow(text.c_str());
+    return read;
+}
+
+void NoteFirmwareInfo(const FirmwareInfo& info, run::DeviceConfigurationRecord* noted) {
+    noted->firmwareInfoCode = info.rc;
+    noted->firmwareId = info.firmwareId;
+    noted->technology = info.technology;
+    noted->carrierId = info.carrier;
+    noted->region = info.region;
+    noted->gpsCapability = info.gps;
+}
 
 }  // namespace wexal::reports

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "run/report_record.h"
 
 namespace wexal::modem {
 class ModemApi;
@@ -44,5 +47,11 @@ FirmwareInfo ReadFirmwareInfo(modem::ModemApi& modem);
 
 // "No" for 0, "Yes" for any other value.
 const wchar_t* GpsText(uint32_t gpsCapability);
+
+// What a read gave, for the run's report record: the text, decoded as every
+// "%S" decodes it, only when the read succeeded.
+std::optional<std::wstring> ReadText(uint32_t rc, const ModemString& text);
+run::StringRead NoteRead(uint32_t rc, const ModemString& text);
+void NoteFirmwareInfo(const FirmwareInfo& info, run::DeviceConfigurationRecord* noted);
 
 }  // namespace wexal::reports

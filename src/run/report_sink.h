@@ -1,4 +1,6 @@
-// The report's destinations: the console and the optional output file.
+// The report's destinations: the console and the optional output file, and
+// the record of the report's values (for the JSON report) that the
+// operations fill beside the lines they write.
 #pragma once
 
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "run/report_record.h"
 
 namespace wexal::run {
 
@@ -28,8 +31,13 @@ public:
     // file is incomplete, and the run goes on.
     void WriteFileLine(std::wstring_view line);
     bool IsFileOpen() const { return file_ != nullptr; }
+    // True once a write or the close of the file failed.
+    bool IsFileIncomplete() const { return incompleteReported_; }
 
     platform::Console& console() { return console_; }
+
+    ReportRecord& record() { return record_; }
+    const ReportRecord& record() const { return record_; }
 
 private:
     void ReportIncompleteFile();
@@ -38,6 +46,7 @@ private:
     std::unique_ptr<platform::OutputFile> file_;
     std::wstring path_;
     bool incompleteReported_ = false;
+    ReportRecord record_;
 };
 
 // Stores each wide character as one byte of the same value. Characters above

@@ -22,7 +22,10 @@
 // instead of comparing, for writing a new scenario; review the bytes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -140,6 +143,24 @@ std::map<std::string, std::string> ReadDifferences(const fs::path& scenario) {
     return differences;
 }
 
+// The value of "-i:" among the arguments, or "".
+std::string InputFileName(const std::vector<std::string>& args) {
+    const auto at = std::find(args.begin(), args.end(), "-i:");
+    return at != args.end() && at + 1 != args.end() ? *(at + 1) : std::string();
+}
+
+// The switches a scenario's run reads: its arguments, or its input file's.
+std::vector<std::string> ScenarioSwitches(const fs::path& folder) {
+    std::vector<std::string> args = Lines(ReadBytes(folder / "args"));
+    const std::string file = InputFileName(args);
+    if (file.empty()) return args;
+    std::vector<std::string> tokens;
+    std::istringstream in(ReadBytes(folder / "input" / file));
+    std::string token;
+    while (std::getline(in, token, ' ')) tokens.push_back(token);
+    return tokens;
+}
+
 class ScenarioSuite : public ::testing::TestWithParam<std::tuple<std::string, Target>> {
 protected:
     fs::path Folder() const { return fs::path(WEXAL_E2E_SCENARIOS) / std::get<0>(GetParam()); }
@@ -153,8 +174,11 @@ protected:
         if (!ToolEnvironment::WindowsAvailable()) GTEST_SKIP() << "WEXAL.exe, the simulator DLL or wine is absent";
     }
 
-    // Lays out the run's folder and runs the tool once.
-    ToolRun RunScenario(ToolEnvironment& env, std::set<std::string>* inputs) {
+    // Lays out the run's folder and runs the tool once, with `added` after
+    // the scenario's own switches (and after those of its input file, which
+    // replace the command line's).
+    ToolRun RunScenario(ToolEnvironment& env, std::set<std::string>* inputs,
+                        const std::vector<std::string>& added = {}) {
         const fs::path folder = Folder();
         if (fs::exists(folder / "modem")) env.SetScenario(ReadBytes(folder / "modem"));
         if (fs::is_directory(folder / "input")) {
@@ -171,7 +195,16 @@ protected:
         if (!chosen.empty() && !chosen[0].empty()) sysfs = std::string(WEXAL_TEST_FIXTURES_DIR) + "/" + chosen[0];
         env.AddEnvironment("WEXAL_SYSFS_ROOT=" + sysfs);
 
-        const std::vector<std::string> args = Lines(ReadBytes(folder / "args"));
+        std::vector<std::string> args = Lines(ReadBytes(folder / "args"));
+        if (!added.empty()) {
+            const std::string file = InputFileName(args);
+            if (!file.empty()) {
+                std::string tokens = env.ReadFile(file);
+                for (const std::string& token : added) tokens += " " + token;
+                env.WriteFile(file, tokens);
+            }
+            args.insert(args.end(), added.begin(), added.end());
+        }
         return IsWindows(target()) ? env.RunWindows(args) : env.Run(args);
     }
 };
@@ -234,6 +267,68 @@ std::string ParamName(const ::testing::TestParamInfo<ScenarioSuite::ParamType>& 
 
 INSTANTIATE_TEST_SUITE_P(BothTargets, ScenarioSuite,
                          ::testing::Combine(::testing::ValuesIn(ScenarioNames()),
+                                            ::testing::Values(Target::Native, Target::Windows)),
+                         ParamName);
+
+// Every scenario that writes a report, run once more with "-xml" and
+// "-json": the JSON report must pass the schema and say what the XML report
+// of the same run says, field by field.
+class JsonReportAgreement : public ScenarioSuite {};
+
+std::vector<std::string> ReportScenarioNames() {
+    std::vector<std::string> names;
+    for (const std::string& name : ScenarioNames()) {
+        const std::vector<std::string> switches = ScenarioSwitches(fs::path(WEXAL_E2E_SCENARIOS) / name);
+        if (std::find(switches.begin(), switches.end(), "-o:") != switches.end()) names.push_back(name);
+    }
+    return names;
+}
+
+// What json_report_check.py printed, and its exit status.
+struct CheckResult {
+    std::string output;
+    int status = -1;
+};
+
+CheckResult CheckJsonReport(const fs::path& json, const fs::path& xml) {
+    const std::string command = "python3 '" + std::string(WEXAL_E2E_JSON_CHECK) + "' '" +
+                                std::string(WEXAL_REPORT_SCHEMA) + "' '" + json.string() + "' '" + xml.string() +
+                                "' 2>&1";
+    CheckResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST_P(JsonReportAgreement, JsonPassesTheSchemaAndAgreesWithTheXml) {
+    SkipWhenNotBuilt();
+    if (IsSkipped()) return;
+    ToolEnvironment env;
+    std::set<std::string> inputs;
+    const ToolRun run = RunScenario(env, &inputs, {"-xml", "-json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(env.dir())) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") reports.push_back(entry.path());
+    }
+    ASSERT_EQ(reports.size(), 1u) << TargetName(target()) << " wrote no JSON report, or several:\n" << run.out;
+    fs::path xml = reports[0];
+    xml.replace_extension(".xml");
+    ASSERT_TRUE(fs::exists(xml)) << xml;
+
+    const CheckResult check = CheckJsonReport(reports[0], xml);
+    if (check.status == 77 || check.status == 127) GTEST_SKIP() << check.output;
+    EXPECT_EQ(check.status, 0) << TargetName(target()) << ":\n" << check.output << ReadBytes(reports[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTargets, JsonReportAgreement,
+                         ::testing::Combine(::testing::ValuesIn(ReportScenarioNames()),
                                             ::testing::Values(Target::Native, Target::Windows)),
                          ParamName);
 

@@ -1,5 +1,7 @@
 #include "common/text/xml_text.h"
 
+#include "common/text/code_points.h"
+
 namespace wexal::text {
 namespace {
 
@@ -43,25 +45,13 @@ void AppendCharacter(std::wstring* out, char32_t c) {
     }
 }
 
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
 std::wstring XmlText(std::wstring_view text) {
     std::wstring out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            c &= 0xFFFF;
-            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1] & 0xFFFF)) {
-                c = 0x10000 + ((c - 0xD800) << 10) + ((text[i + 1] & 0xFFFF) - 0xDC00);
-                ++i;
-            }
-        }
-        AppendCharacter(&out, c);
-    }
+    ForEachCodePoint(text, [&out](char32_t c) { AppendCharacter(&out, c); });
     return out;
 }
 

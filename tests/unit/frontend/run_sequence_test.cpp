@@ -8,6 +8,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_console.h"
 #include "fakes/fake_files.h"
+#include "fakes/memory_registry.h"
 #include "fakes/mock_modem.h"
 #include "frontend/run_sequence.h"
 #include "abi/modem_api.h"
@@ -43,6 +44,7 @@ protected:
         for (const auto& a : args) argv.push_back(a.c_str());
         RunPorts ports{console, clock, files, modem};
         ports.argumentMemory = &arguments;
+        ports.registry = &registry;
         return RunWexal(static_cast<int32_t>(argv.size()), argv.data(), ports);
     }
 
@@ -54,6 +56,7 @@ protected:
     fakes::FakeConsole console;
     fakes::FakeClock clock;
     fakes::FakeFiles files;
+    fakes::MemoryRegistry registry;
     uint8_t devices = 1;
     uint32_t enumerateResult = 0;
 };
@@ -200,6 +203,142 @@ TEST_F(RunSequenceTest, PinValuesAreBlankedInTheArgumentList) {
 TEST_F(RunSequenceTest, BinderDisconnectsAtTheEnd) {
     EXPECT_CALL(modem, QCWWANDisconnect()).Times(1);
     Run({L"-ts"});
+}
+
+}  // namespace
+}  // namespace wexal::frontend
+
+namespace wexal::frontend {
+namespace {
+
+// A modem that enters and leaves FTM when asked and measures `level` tenths.
+class ExitStatusTest : public RunSequenceTest {
+protected:
+    void SetUp() override {
+        RunSequenceTest::SetUp();
+        ON_CALL(modem, GetPower(_)).WillByDefault(Invoke([this](uint32_t* mode) {
+            *mode = powerMode;
+            return 0u;
+        }));
+        ON_CALL(modem, SetPower(_)).WillByDefault(Invoke([this](uint32_t mode) {
+            powerMode = mode;
+            return 0u;
+        }));
+        ON_CALL(modem, VelNasGetRssiFtm(_, _, _, _, _, _))
+            .WillByDefault(Invoke([this](uint32_t, uint32_t, uint32_t, int32_t, uint32_t, uint32_t* rssi) {
+                *rssi = static_cast<uint32_t>(level);
+                return ftmResult;
+            }));
+    }
+
+    uint32_t powerMode = 0;
+    int32_t level = -750;
+    uint32_t ftmResult = 0;
+};
+
+const std::vector<std::wstring> kSweep = {L"-ant", L"0", L"-mod", L"2", L"-bnd", L"1", L"-cha", L"10", L"-th"};
+
+TEST_F(ExitStatusTest, TheHighestStatusThatAppliesWins) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> args;
+        int32_t status;
+        uint8_t devices = 1;
+        uint32_t enumerateResult = 0;
+        uint32_t serialResult = 0;
+        int32_t level = -750;
+    };
+    auto sweep = [](const wchar_t* limit, std::vector<std::wstring> more = {}) {
+        std::vector<std::wstring> args = kSweep;
+        args.push_back(limit);
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const Case cases[] = {
+        {"EverythingSucceeds", {L"-im", L"-conf"}, 0},
+        {"VerdictPasses", sweep(L"-70"), 0},
+        {"LevelAtTheLimitPasses", sweep(L"-75"), 0},
+        {"VerdictFails", sweep(L"-80"), 1},
+        {"NoDevice", {L"-im"}, 2, 0},
+        {"EnumerationFails", {L"-im"}, 2, 1, 7},
+        {"ReadFails", {L"-im"}, 3, 1, 0, 12},
+        {"FailedReadOutranksFailedVerdict", sweep(L"-80", {L"-im"}), 3, 1, 0, 12},
+        {"TypedValueTurnedDown", {L"-antget", L"x"}, 4},
+        {"BandOutOfRange", {L"-sarget", L"-TECH", L"9", L"-BAND", L"1", L"-STATE", L"0", L"-MODULATION", L"0",
+                            L"-SLOT", L"1"}, 4},
+        {"PinsDoNotMatch", {L"-chp", L"1234", L"5678", L"8765"}, 4},
+        {"MissingInputFile", {L"-i:", L"absent.txt"}, 4},
+        {"JsonWithoutOutputFile", {L"-json", L"-im"}, 4},
+        {"UsbCompositionNotANumber", {L"-usbcomp:", L"eight"}, 4},
+        {"UsbCompositionNotOneOfTheList", {L"-usbcomp:", L"7"}, 4},
+        {"InvalidInputOutranksAFailedRead", {L"-im", L"-json"}, 4, 1, 0, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices = c.devices;
+        enumerateResult = c.enumerateResult;
+        level = c.level;
+        ON_CALL(modem, GetSerialNumbers(_, _, _, _, _, _)).WillByDefault(Return(c.serialResult));
+        std::vector<std::wstring> args = c.args;
+        args.push_back(L"-exitstatus");
+        EXPECT_EQ(Run(args), c.status);
+        // Scripts that never asked still get 0.
+        EXPECT_EQ(Run(c.args), 0);
+    }
+}
+
+TEST_F(ExitStatusTest, OnlyTheCommandLineAsksForIt) {
+    // An input file replaces the switches, but not the caller's choice: a
+    // failed bind, which comes before the file is read, must count the same.
+    files.files[L"cmds.txt"] = "-im -exitstatus";
+    ON_CALL(modem, GetSerialNumbers(_, _, _, _, _, _)).WillByDefault(Return(12u));
+    EXPECT_EQ(Run({L"-i:", L"cmds.txt"}), 0);
+    files.files[L"cmds.txt"] = "-im";
+    EXPECT_EQ(Run({L"-i:", L"cmds.txt", L"-exitstatus"}), 3);
+}
+
+TEST_F(ExitStatusTest, AReportFileThatCannotBeWrittenIsAFailedOperation) {
+    files.unwritable.insert(L"out.json");
+    EXPECT_EQ(Run({L"-im", L"-json", L"-o:", L"out", L"-exitstatus"}), 3);
+    EXPECT_NE(console.output.find(L"Unable to open out.json\r\n\r\n"), std::wstring::npos);
+    files.unwritable.clear();
+    files.full.insert(L"out.txt");
+    EXPECT_EQ(Run({L"-im", L"-o:", L"out", L"-exitstatus"}), 3);
+}
+
+TEST_F(RunSequenceTest, VersionAnswersWithoutAModem) {
+    EXPECT_CALL(modem, QCWWAN2kEnumerateDevices(_, _)).Times(0);
+    EXPECT_EQ(Run({L"-conf", L"--version", L"-exitstatus"}), 0);
+    ASSERT_EQ(console.writes.size(), 1u);
+    EXPECT_EQ(console.writes[0].rfind(L"WEXAL ", 0), 0u) << console.writes[0].c_str();
+    EXPECT_EQ(console.writes[0].find(L"\r\n"), console.writes[0].size() - 2);
+    EXPECT_NE(console.writes[0].find(L"modem library: "), std::wstring::npos);
+    EXPECT_TRUE(files.files.empty());
+}
+
+TEST_F(RunSequenceTest, HelpIsTheUsageScreen) {
+    Run({L"?"});
+    const std::vector<std::wstring> usage = console.writes;
+    console.writes.clear();
+    EXPECT_CALL(modem, QCWWAN2kEnumerateDevices(_, _)).Times(0);
+    EXPECT_EQ(Run({L"-im", L"--help"}), 0);
+    EXPECT_EQ(console.writes, usage);
+}
+
+TEST_F(RunSequenceTest, JsonReportBesideTheTextOrXmlFile) {
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "xml" : "text");
+        files.files.clear();
+        std::vector<std::wstring> args = {L"-im", L"-json", L"-o:", L"rep"};
+        if (xml) args.push_back(L"-xml");
+        Run(args);
+        ASSERT_EQ(files.files.size(), 2u);
+        EXPECT_TRUE(files.files.count(xml ? L"rep.xml" : L"rep.txt"));
+        const std::string json = files.files[L"rep.json"];
+        EXPECT_EQ(json.rfind("{\r\n  \"report\": \"wexal\",\r\n", 0), 0u) << json;
+        EXPECT_NE(json.find("  \"imei\": {\r\n    \"result\": \"ok\",\r\n"), std::string::npos) << json;
+        EXPECT_TRUE(files.closed[L"rep.json"]);
+    }
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_P(ChangeSimPinValues, SendsOnlyWhenNewAndVerifyPinMatch) {
     } else {
         table = ChpSwitch(c.values);
     }
-    ChangeSimPin(table, modem, console);
+    EXPECT_EQ(ChangeSimPin(table, modem, console), c.sent ? kPinChanged : kPinInputRefused);
 
     if (c.sent) {
         EXPECT_EQ(sent.currentPin, c.currentPin);
@@ -192,7 +192,7 @@ TEST(ChangeSimPin, RefusesAPinLongerThanTheBuffers) {
         fakes::FakeConsole console;
         EXPECT_CALL(modem, VelUIMChangePin(_, _, _)).Times(0);
         EXPECT_CALL(modem, UIMChangePin(_, _, _, _, _)).Times(0);
-        EXPECT_EQ(ChangeSimPin(ChpSwitch(values), modem, console), 2);
+        EXPECT_EQ(ChangeSimPin(ChpSwitch(values), modem, console), kPinInputRefused);
         EXPECT_EQ(console.output, L"PIN longer than 254 characters, PIN not changed\r\n");
     }
 
@@ -242,7 +242,7 @@ TEST(ChangeSimPin, PinsGoToTheLibraryInTheAnsiCodePage) {
             EXPECT_CALL(modem, VelUIMChangePin(_, _, _)).Times(0);
         }
         EXPECT_EQ(ChangeSimPin(ChpSwitch({c.currentPin, c.newPin, c.newPin}), modem, console, &codePage),
-                  c.sent ? 1 : 2);
+                  c.sent ? kPinChanged : kPinInputRefused);
         if (!c.sent) {
             EXPECT_EQ(console.output, L"PIN longer than 254 characters, PIN not changed\r\n");
             continue;

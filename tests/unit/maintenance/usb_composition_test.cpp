@@ -120,7 +120,8 @@ TEST_P(OnEachRegistry, CompositionTable) {
             EXPECT_CALL(modem_, ResetDevice()).Times(0);
         }
 
-        EXPECT_EQ(Set(c.number), c.sent ? 1 : 2);
+        // An explicit number that is no composition is turned down as input.
+        EXPECT_EQ(Set(c.number), c.sent ? 1 : (c.number & 0xFF) != 0 ? kUsbCompositionRefused : 2);
         EXPECT_EQ(console_.output, c.console);
         EXPECT_EQ(Override(*store_), c.override_);
         ::testing::Mock::VerifyAndClearExpectations(&modem_);
