@@ -47,7 +47,6 @@ private:
     };
     uint32_t ReadDeviceCaps(const Deadline& deadline, DeviceCaps* caps);
     uint32_t ReadSubscriber(const Deadline& deadline, SubscriberStatus* status);
-    uint32_t ReadServices(const Deadline& deadline);
     RadioFamily CurrentFamily(const Deadline& deadline);
     std::optional<ExtendedSignal> ReadExtendedSignal(const Deadline& deadline);
 

@@ -14,6 +14,7 @@ uint32_t ModemRouter::QCWWAN2kConnect(const char* path, const char* key) {
     else if (ExplicitMbimDevice() == path) port.kind = PortKind::kMbim;
     port_ = port;
     if (port.kind == PortKind::kQmi) {
+        mbim_.QCWWANDisconnect();
         native_ = false;
         return qmi_.QCWWAN2kConnect(path, key);
     }

@@ -15,6 +15,7 @@
 #include "e2e_harness.h"
 #include "emulated_modem.h"
 #include "log_lines.h"
+#include "sanitized_build.h"
 
 namespace wexal::e2e {
 namespace {
@@ -171,6 +172,7 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
         std::string scenario;
         std::string configuration;
         const char* code;
+        bool leakFree;  // libmbim keeps the timeout source of the command the hang-up caught
     };
     const Case cases[] = {
         // Open, the services, the voice number; then the port hangs up.
@@ -178,7 +180,7 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
          "  Model ID:\t\t\r\n"
          "  Voice Number:\t\t+15555550123\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
-         "2004"},
+         "2004", true},
         // The services on a first opening; libqmi's opening with its version
         // request, its subscription, the service list, the DMS client and
         // the model. libqmi
@@ -186,9 +188,11 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
         {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 9\n",
          "  Model ID:\t\tQW7411\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
-         "2003"},
+         "2003", false},
     };
     for (const Case& c : cases) {
+        // LeakSanitizer would report libmbim's own leak as the tool's.
+        if (kSanitizedBuild && !c.leakFree) continue;
         ToolEnvironment env;
         EmulatedModem modem(env, c.scenario, Protocol::kMbim);
         const ToolRun run = env.Run({"-conf", "-im", "-rs", "1"});
@@ -201,6 +205,15 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
             << c.name;
         EXPECT_EQ(run.exitCode, 0) << c.name;
     }
+}
+
+TEST(MbimE2e, AQmiPortNamedBesideAnMbimPortWins) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");  // a QMI port
+    env.AddEnvironment("WEXAL_MBIM_DEVICE=" + env.Path("no-such-port"));
+    const ToolRun run = env.Run({"-im"});
+    EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + "  IMEI:\t\t\t359072061234567\r\n" + kEnd);
 }
 
 // A PCIe module whose only control port is wwan0mbim0: sysfs (a recorded-
