@@ -59,7 +59,7 @@ PC's SMBIOS strings, as text or XML, for operators and test-station
 scripts. It also changes the SIM PIN and the USB composition and saves
 crash dumps. It talks to the modem through a modem library: the vendor's,
 the included one for QMI modems (over libqmi), or the included simulator.
-wexal-report renders XML reports as one offline HTML page with plots.")
+wexal-report renders XML and JSON reports as one offline HTML page with plots.")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

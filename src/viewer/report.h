@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wexal::viewer {
@@ -36,6 +37,9 @@ struct Identity {
     std::optional<IdentityValue> gps;
     std::optional<IdentityValue> imei;
     std::optional<IdentityValue> iccid;
+    std::optional<IdentityValue> connection;    // "USB 3.0, composition 6"
+    std::optional<IdentityValue> writtenBy;     // the tool that wrote the report
+    std::optional<IdentityValue> modemLibrary;  // the modem library that served the run
     bool configurationFailed = false;
 };
 
@@ -55,6 +59,7 @@ struct SignalReading {
 struct SignalSampling {
     bool present = false;
     int sampleCount = 0;  // samples seen, failed ones included
+    std::optional<int> requestedSamples;  // the "-rs" count, when the report says it
     std::vector<SignalReading> readings;
     std::vector<int> failedSamples;  // numbers of the samples the modem did not answer
 };
@@ -85,11 +90,21 @@ struct FtmSweep {
 // Why a file could not be read, or where its reading stopped.
 struct ReadProblem {
     std::string message;  // the whole message, file name and line included
+
+    // "FILE:LINE: reason", as compilers name a place in a file.
+    static ReadProblem At(std::string_view source, int line, std::string_view reason) {
+        std::string message(source);
+        message += ':';
+        message += std::to_string(line);
+        message += ": ";
+        message += reason;
+        return {std::move(message)};
+    }
 };
 
 struct Report {
     std::string source;  // the file's name as the user gave it
-    std::string format;  // "XML", or empty when unknown
+    std::string format;  // "XML", "JSON", or empty when unknown
     Identity identity;
     SignalSampling signal;
     FtmSweep sweep;

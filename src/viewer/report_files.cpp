@@ -20,7 +20,7 @@ bool IsReportName(const std::filesystem::path& path) {
     for (char& c : extension) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return extension == ".xml";
+    return extension == ".xml" || extension == ".json";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The files a page is made of: the reports named on the command line (a
-// folder stands for the .xml files in it, by name), read whole,
+// folder stands for the .xml and .json files in it, by name), read whole,
 // and the page written so that it appears under its name only complete.
 #pragma once
 

@@ -77,6 +77,7 @@ void AddIdentity(std::string* out, const Identity& identity) {
     AddIdentityRow(out, "Boot version", identity.bootVersion);
     AddIdentityRow(out, "PRI version", identity.priVersion);
     AddIdentityRow(out, "Hardware revision", identity.hardwareRevision);
+    AddIdentityRow(out, "Connection", identity.connection);
     AddIdentityRow(out, "Carrier", identity.carrier);
     AddIdentityRow(out, "Technology", identity.technology);
     AddIdentityRow(out, "Region", identity.region);
@@ -84,6 +85,8 @@ void AddIdentity(std::string* out, const Identity& identity) {
     AddIdentityRow(out, "Voice number", identity.voiceNumber);
     AddIdentityRow(out, "IMEI", identity.imei);
     AddIdentityRow(out, "ICCID", identity.iccid);
+    AddIdentityRow(out, "Modem library", identity.modemLibrary);
+    AddIdentityRow(out, "Written by", identity.writtenBy);
     if (identity.configurationFailed) {
         Add(out, "<tr><th>Configuration</th><td class=\"v failed\">Failed to get device configuration</td></tr>");
     }
@@ -114,6 +117,9 @@ void AddSignal(std::string* out, const SignalSampling& sampling) {
     if (!sampling.present) return;
     Add(out, "<h3>Signal strength</h3>");
     Add(out, "<p class=\"note\">" + std::to_string(sampling.sampleCount) + " samples");
+    if (sampling.requestedSamples && *sampling.requestedSamples != sampling.sampleCount) {
+        Add(out, " of " + std::to_string(*sampling.requestedSamples) + " asked for");
+    }
     if (!sampling.failedSamples.empty()) {
         Add(out, ", <span class=\"failed\">" + std::to_string(sampling.failedSamples.size()) +
                      " not answered by the modem</span>");

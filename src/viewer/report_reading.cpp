@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "viewer/json_report.h"
 #include "viewer/xml_report.h"
 
 namespace wexal::viewer {
@@ -14,6 +15,7 @@ Report ReadReport(std::string_view source, std::string_view bytes) {
         ++first;
     }
     if (first < bytes.size() && bytes[first] == '<') return ReadXmlReport(source, bytes);
+    if (first < bytes.size() && (bytes[first] == '{' || bytes[first] == '[')) return ReadJsonReport(source, bytes);
     Report report;
     report.source = std::string(source);
     if (bytes.empty()) {
@@ -21,7 +23,7 @@ Report ReadReport(std::string_view source, std::string_view bytes) {
     } else if (first == bytes.size()) {
         report.problem = ReadProblem{std::string(source) + ": the file holds only blanks"};
     } else {
-        report.problem = ReadProblem{std::string(source) + ": not a WEXAL report (not its XML form)"};
+        report.problem = ReadProblem{std::string(source) + ": not a WEXAL report (neither its XML nor its JSON form)"};
     }
     return report;
 }

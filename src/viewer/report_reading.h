@@ -1,5 +1,6 @@
-// One report file's bytes read into a Report, the form told by the content.
-// Anything else is named as not a report, with nothing to show.
+// One report file's bytes read into a Report, the form told by the content:
+// the XML document or the JSON report. Anything else is named as not a
+// report, with nothing to show.
 #pragma once
 
 #include <optional>

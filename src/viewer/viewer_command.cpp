@@ -10,13 +10,13 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: wexal-report [-o PAGE.html] [--title TEXT] [--threshold DBM] REPORT|FOLDER...\n"
-    "Renders WEXAL reports (the XML of -xml) as one offline HTML page.\n"
+    "Renders WEXAL reports (the XML of -xml, the JSON of -json) as one offline HTML page.\n"
     "  -o, --output PAGE   write the page to PAGE (default: standard output)\n"
     "  --title TEXT        the page's heading (default: WEXAL reports)\n"
     "  --threshold DBM     judge sweep levels of reports that hold no threshold:\n"
     "                      a level at or below DBM passes, as wexal -th does\n"
     "  --help, --version\n"
-    "A FOLDER stands for the .xml files in it. Exit status: 0 all read,\n"
+    "A FOLDER stands for the .xml and .json files in it. Exit status: 0 all read,\n"
     "1 page written but some report could not be read in full, 2 no page.\n";
 
 // "--name=value" or "--name value" (and "-o value").
@@ -132,7 +132,7 @@ int RunViewer(const std::vector<ReportInput>& arguments, ViewerConsole& console)
         reports.push_back(std::move(report));
     }
     if (reports.empty()) {
-        console.Err("wexal-report: no .xml report in the folders named\n");
+        console.Err("wexal-report: no .xml or .json report in the folders named\n");
         return 2;
     }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "viewer/fault_text.h"
 #include "viewer/utf8.h"
 
 namespace wexal::viewer {
@@ -81,12 +82,7 @@ private:
     // Moves over bytes known to hold no line end.
     void Skip(size_t count) { at_ += count; }
 
-    std::string Found() const {
-        if (AtEnd()) return ", but the file ends here";
-        const char c = bytes_[at_];
-        if (c >= 0x21 && c <= 0x7E) return std::string(", found '") + c + "'";
-        return ", found the byte 0x" + Hex(static_cast<unsigned char>(c)).substr(2);
-    }
+    std::string Found() const { return FoundAt(bytes_, at_); }
 
     void SkipSpace() {
         while (!AtEnd() && IsSpace(bytes_[at_])) {

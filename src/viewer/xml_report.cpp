@@ -191,7 +191,6 @@ void ReadDevice(const XmlElement& root, Report* report) {
     if (root.text.find(kFtmExitFailure) != std::string::npos) report->sweep.exitFailed = true;
 }
 
-std::string Where(std::string_view source, int line) { return std::string(source) + ":" + std::to_string(line) + ": "; }
 
 }  // namespace
 
@@ -201,12 +200,12 @@ Report ReadXmlReport(std::string_view source, std::string_view bytes) {
     report.format = "XML";
     XmlDocument document = ReadXmlDocument(bytes);
     if (document.root && document.root->name != "WWANDevice") {
-        report.problem = ReadProblem{Where(source, document.root->line) + "not a WEXAL report: its element is <" +
-                                     document.root->name + ">, a report's is <WWANDevice>"};
+        report.problem = ReadProblem::At(source, document.root->line, "not a WEXAL report: its element is <" +
+                                                         document.root->name + ">, a report's is <WWANDevice>");
         return report;
     }
     if (document.fault) {
-        report.problem = ReadProblem{Where(source, document.fault->line) + document.fault->message};
+        report.problem = ReadProblem::At(source, document.fault->line, document.fault->message);
     }
     if (!document.root) return report;
     report.recognised = true;
@@ -216,7 +215,7 @@ Report ReadXmlReport(std::string_view source, std::string_view bytes) {
         // The element's own fault comes first in the document only when the
         // document's fault lies further on.
         if (!document.fault || document.fault->line >= stop.line) {
-            report.problem = ReadProblem{Where(source, stop.line) + stop.message};
+            report.problem = ReadProblem::At(source, stop.line, stop.message);
         }
     }
     return report;

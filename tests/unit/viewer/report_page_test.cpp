@@ -123,6 +123,17 @@ TEST(ReportPage, MarksEachSweepPointPassOrFailAgainstTheThresholdLine) {
     EXPECT_LT(at900, at1000);
 }
 
+TEST(ReportPage, AThresholdOfTheReportItselfIsNotOverriddenAndSaysSo) {
+    Report report = SweptReport(true);
+    report.sweep.threshold = -58;
+    report.sweep.thresholdFromReport = true;
+    ApplyThreshold(-60, &report);  // --threshold applies to reports without one only
+    const std::string page = Page({report});
+    EXPECT_NE(page.find("Threshold -58 dBm; a level at or below it passes."), std::string::npos);
+    EXPECT_EQ(page.find("given to wexal-report"), std::string::npos);
+    EXPECT_NE(Charts(page).at(0).find("threshold -58 dBm"), std::string::npos);
+}
+
 TEST(ReportPage, ASweepOfLevelsWithoutThresholdHasNoLineAndNoVerdicts) {
     const std::string chart = Charts(Page({SweptReport(true)})).at(0);
     EXPECT_EQ(Count(chart, "class=\"mark level\""), 6u);
