@@ -32,6 +32,7 @@ namespace {
 // A report nests a few levels; the bound keeps a hostile file from making
 // a tree too deep to take apart again.
 constexpr int kDeepestNesting = 64;
+constexpr size_t kMostMembers = 1024;
 
 struct Stop {
     JsonFault fault;
@@ -125,6 +126,8 @@ private:
             if (bytes_[at_] != '"') Fail("expected a key in quotes" + Found());
             std::string key = ReadString();
             if (object->Member(key) != nullptr) Fail("the key \"" + key + "\" is given twice");
+            // A report's object has a few dozen; the bound keeps the check above cheap.
+            if (object->members.size() >= kMostMembers) Fail("an object with more keys than a report's");
             SkipSpace();
             if (AtEnd() || bytes_[at_] != ':') Fail("expected ':' after the key \"" + key + "\"" + Found());
             ++at_;

@@ -19,6 +19,7 @@ namespace {
 enum class Encoding { kOneBytePerCharacter, kUtf8 };
 
 constexpr size_t kDeepestNesting = 32;
+constexpr size_t kMostAttributes = 64;
 
 bool IsXmlChar(char32_t c) {
     if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
@@ -118,8 +119,11 @@ private:
     // After the '&': the entity or character reference, appended decoded.
     void ReadReference(std::string* out) {
         const int line = line_;
-        const size_t end = bytes_.find(';', at_);
-        if (end == std::string_view::npos || end - at_ > 12) Fail("a '&' that starts no entity or character reference");
+        // The longest reference ("&#x10FFFF;") ends within a few bytes; a
+        // search over the rest of a large file for every stray '&' would not.
+        const size_t near = bytes_.substr(at_, 12).find(';');
+        if (near == std::string_view::npos) Fail("a '&' that starts no entity or character reference");
+        const size_t end = at_ + near;
         const std::string_view body = bytes_.substr(at_, end - at_);
         at_ = end + 1;
         if (body == "amp") return out->push_back('&');
@@ -284,11 +288,14 @@ private:
                 continue;
             }
             const char32_t character = NextChar();
-            // An attribute value's line ends and tabs read as spaces.
+            // An attribute value's line ends and tabs read as spaces, "\r\n" as one.
+            if (character == '\r' && !AtEnd() && bytes_[at_] == '\n') continue;
             AppendUtf8(&value, character == '\t' || character == '\n' || character == '\r' ? U' ' : character);
         }
         ++at_;
         if (element->Attribute(key) != nullptr) Fail("the attribute " + key + " is given twice");
+        // A report's element has a handful; the bound keeps the check above cheap.
+        if (element->attributes.size() >= kMostAttributes) Fail("<" + element->name + "> has more attributes than a report's");
         element->attributes.emplace_back(std::move(key), std::move(value));
     }
 

@@ -49,6 +49,17 @@ struct FaultCase {
     std::string message;
 };
 
+std::string ManyKeys() {
+    std::string object = "{";
+    for (int i = 0; i < 100000; ++i) {
+        object += "\"k";
+        object += std::to_string(i);
+        object += "\": 0, ";
+    }
+    object += "}";
+    return object;
+}
+
 class JsonFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(JsonFaults, NameTheLineAndTheReason) {
@@ -71,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"NotUtf8", "[\"caf\xE9\"]", 1, "not UTF-8"},
                       FaultCase{"TwoDocuments", "{}\n{}", 2, "more after the end"},
                       FaultCase{"Empty", " \n", 2, "holds no JSON value"},
-                      FaultCase{"TooDeep", std::string(100, '['), 1, "nested deeper"}),
+                      FaultCase{"TooDeep", std::string(100, '['), 1, "nested deeper"},
+                      FaultCase{"KeysWithoutEnd", ManyKeys(), 1, "more keys than a report's"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

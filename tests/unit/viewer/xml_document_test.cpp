@@ -62,6 +62,17 @@ struct FaultCase {
     std::string message;  // a part of it
 };
 
+std::string ManyAttributes() {
+    std::string element = "<a";
+    for (int i = 0; i < 100000; ++i) {
+        element += " b";
+        element += std::to_string(i);
+        element += "=\"\"";
+    }
+    element += "/>";
+    return element;
+}
+
 class XmlFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(XmlFaults, NameTheLineAndTheReason) {
@@ -86,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ControlCharacter", "<a>\x01</a>", 1, "U+0001 is not allowed"},
         FaultCase{"DocumentTypeRefused", "<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>", 1, "document type declaration"},
         FaultCase{"AttributeTwice", "<a b=\"1\" b=\"2\"/>", 1, "the attribute b is given twice"},
+        FaultCase{"AttributesWithoutEnd", ManyAttributes(), 1, "more attributes than a report's"},
         FaultCase{"UnquotedAttribute", "<a b=1/>", 1, "expected a quoted value of b"},
         FaultCase{"NotUtf8AsDeclared", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xE9</a>", 2, "not UTF-8"},
         FaultCase{"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", 1, "encoding UTF-16"},
