@@ -1,5 +1,7 @@
 #include "viewer/viewer_command.h"
 
+#include <system_error>
+
 #include "viewer/number_text.h"
 #include "viewer/report_page.h"
 #include "viewer/report_reading.h"
@@ -112,9 +114,19 @@ int RunViewer(const std::vector<ReportInput>& arguments, ViewerConsole& console)
         return 2;
     }
 
+    const std::vector<ReportInput> inputs = ExpandFolders(options.reports);
+    // The page must never take a report's place, under whatever name.
+    for (const ReportInput& input : inputs) {
+        std::error_code same;
+        if (options.output && std::filesystem::equivalent(options.output->path, input.path, same)) {
+            console.Err("wexal-report: " + options.output->shown + " is one of the reports; the page would replace it\n");
+            return 2;
+        }
+    }
+
     std::vector<Report> reports;
     bool incomplete = false;
-    for (const ReportInput& input : ExpandFolders(options.reports)) {
+    for (const ReportInput& input : inputs) {
         std::string bytes;
         std::string readError;
         Report report;

@@ -153,6 +153,13 @@ TEST_F(ViewerCommand, APageThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(page.parent_path()));
 }
 
+TEST_F(ViewerCommand, ThePageNeverReplacesAReport) {
+    const fs::path report = Write("shift/a.xml", kGoodReport);
+    EXPECT_EQ(Run({Arg("-o"), Arg(folder_ / "shift" / ".." / "shift" / "a.xml"), Arg(folder_ / "shift")}), 2);
+    EXPECT_NE(console_.err.find("is one of the reports; the page would replace it"), std::string::npos) << console_.err;
+    EXPECT_EQ(ReadBack(report), kGoodReport);
+}
+
 TEST_F(ViewerCommand, VersionAndHelpNeedNoReport) {
     EXPECT_EQ(Run({Arg("--version")}), 0);
     EXPECT_EQ(console_.out.rfind("wexal-report ", 0), 0u);
