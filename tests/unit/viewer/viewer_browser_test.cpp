@@ -27,7 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(WEXAL_TEST_FIXTURES_DIR) / "viewer";
-constexpr const char* kChromium = "/usr/bin/chromium";
+// Debian's chromium, or the browser WEXAL_CHROMIUM names.
+std::string Chromium() {
+    const char* named = std::getenv("WEXAL_CHROMIUM");
+    return named != nullptr && *named != '\0' ? named : "/usr/bin/chromium";
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -149,7 +153,7 @@ window.addEventListener('load', () => {
 class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (access(kChromium, X_OK) != 0) GTEST_SKIP() << "chromium not installed (" << kChromium << ")";
+        if (access(Chromium().c_str(), X_OK) != 0) GTEST_SKIP() << "chromium not installed (" << Chromium() << ")";
         folder_ = fs::temp_directory_path() /
                   ("wexal-browser-" + std::to_string(getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -162,7 +166,7 @@ protected:
 
     std::vector<std::string> ChromiumArguments() {
         // A fresh profile for every run; nothing may reach the network.
-        std::vector<std::string> argv = {kChromium, "--headless", "--disable-gpu", "--no-first-run",
+        std::vector<std::string> argv = {Chromium(), "--headless", "--disable-gpu", "--no-first-run",
                                          "--disable-background-networking", "--disable-component-update",
                                          "--disable-sync", "--user-data-dir=" + (folder_ / ("profile" + std::to_string(runs_++))).string(),
                                          "--host-resolver-rules=MAP * ~NOTFOUND", "--enable-logging=stderr", "--v=0"};
