@@ -32,10 +32,11 @@ std::string Report(int index) {
            std::to_string(second0) + "</DataTime>\r\n";
     xml += "\t<Computer>\r\n\t\t<Manufacturer>Contoso</Manufacturer>\r\n\t\t<Model>Book 14 G" +
            std::to_string(index % 7) + "</Model>\r\n\t</Computer>\r\n";
-    xml += "\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t\t<Manufacturer>Velmaro</Manufacturer>\r\n"
-           "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n\t\t<Carrier>AT&amp;T</Carrier>\r\n"
-           "\t\t<FirmwareId>1</FirmwareId>\r\n\t\t<GPSCapability>Yes</GPSCapability>\r\n\t\t<Region>1</Region>\r\n"
-           "\t\t<Technology>LTE</Technology>\r\n\t</DeviceConfiguration>\r\n";
+    xml +=
+        "\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t\t<Manufacturer>Velmaro</Manufacturer>\r\n"
+        "\t\t<HardwareRevision>1.0</HardwareRevision>\r\n\t\t<Carrier>AT&amp;T</Carrier>\r\n"
+        "\t\t<FirmwareId>1</FirmwareId>\r\n\t\t<GPSCapability>Yes</GPSCapability>\r\n\t\t<Region>1</Region>\r\n"
+        "\t\t<Technology>LTE</Technology>\r\n\t</DeviceConfiguration>\r\n";
     xml += "\t<IMEI>3590720612" + std::to_string(10000 + index) + "</IMEI>\r\n";
     xml += "\t<ICCID>89014103211118" + std::to_string(100000 + index) + "</ICCID>\r\n";
     xml += "\t<SingnalStrengths>\r\n";
@@ -52,9 +53,11 @@ std::string Report(int index) {
         for (int channel : {850, 900, 950, 1000, 1050, 1100}) {
             for (int bandwidth : {2, 4}) {
                 const int level = -50 - antenna * 4 - (channel / 50 + bandwidth + index) % 9;
-                xml += "\t<SingnalStrengthFTM Antenna=\"" + std::to_string(antenna) + "\" Mode=\"3\" Band=\"2\" Channel=\"" +
-                       std::to_string(channel) + "\" Bandwidth=\"" + std::to_string(bandwidth) + "\">" +
-                       (verdicts ? (level <= -55 ? "Pass" : "Fail") : std::to_string(level)) + "</SingnalStrengthFTM>\r\n";
+                xml += "\t<SingnalStrengthFTM Antenna=\"" + std::to_string(antenna) +
+                       "\" Mode=\"3\" Band=\"2\" Channel=\"" + std::to_string(channel) + "\" Bandwidth=\"" +
+                       std::to_string(bandwidth) + "\">" +
+                       (verdicts ? (level <= -55 ? "Pass" : "Fail") : std::to_string(level)) +
+                       "</SingnalStrengthFTM>\r\n";
             }
         }
     }
@@ -65,41 +68,48 @@ std::string Report(int index) {
 std::string JsonReport(int index) {
     auto dateTime = [&](int second) {
         char text[40];
-        std::snprintf(text, sizeof text, "\"2026-12-31T%02d:%02d:%02d+00:00\"", 6 + index / 120, index % 60, second % 60);
+        std::snprintf(text, sizeof text, "\"2026-12-31T%02d:%02d:%02d+00:00\"", 6 + index / 120, index % 60,
+                      second % 60);
         return std::string(text);
     };
     std::string json = "{\n  \"report\": \"wexal\",\n  \"formatVersion\": 1,\n";
     json += "  \"tool\": {\"name\": \"WEXAL\", \"version\": \"1.0.0\", \"target\": \"linux-x86_64\"},\n";
     json += "  \"modemLibrary\": \"libwexal-simmodem.so\",\n  \"dateTime\": " + dateTime(index) + ",\n";
-    json += "  \"computer\": {\"manufacturer\": \"Contoso\", \"model\": \"Book 14 G" + std::to_string(index % 7) + "\"},\n";
-    json += "  \"deviceConfiguration\": {\"result\": \"ok\", \"errorCode\": null, \"modelId\": \"QW7411\", "
-            "\"manufacturer\": \"Velmaro\", \"voiceNumber\": null, \"hardwareRevision\": \"1.0\", \"connectionType\": null, "
-            "\"usbComposition\": null, \"firmwareVersion\": null, \"bootVersion\": null, \"priVersion\": null, "
-            "\"carrier\": \"AT&T\", \"carrierId\": 4, \"firmwareId\": 1, \"gpsCapability\": true, \"region\": 1, "
-            "\"technology\": \"LTE\", \"technologyId\": 3},\n";
-    json += "  \"imei\": {\"result\": \"ok\", \"errorCode\": null, \"value\": \"3590720612" + std::to_string(10000 + index) + "\"},\n";
+    json +=
+        "  \"computer\": {\"manufacturer\": \"Contoso\", \"model\": \"Book 14 G" + std::to_string(index % 7) + "\"},\n";
+    json +=
+        "  \"deviceConfiguration\": {\"result\": \"ok\", \"errorCode\": null, \"modelId\": \"QW7411\", "
+        "\"manufacturer\": \"Velmaro\", \"voiceNumber\": null, \"hardwareRevision\": \"1.0\", \"connectionType\": "
+        "null, "
+        "\"usbComposition\": null, \"firmwareVersion\": null, \"bootVersion\": null, \"priVersion\": null, "
+        "\"carrier\": \"AT&T\", \"carrierId\": 4, \"firmwareId\": 1, \"gpsCapability\": true, \"region\": 1, "
+        "\"technology\": \"LTE\", \"technologyId\": 3},\n";
+    json += "  \"imei\": {\"result\": \"ok\", \"errorCode\": null, \"value\": \"3590720612" +
+            std::to_string(10000 + index) + "\"},\n";
     json += "  \"iccid\": {\"result\": \"ok\", \"errorCode\": null, \"value\": \"89014103211118" +
             std::to_string(100000 + index) + "\"},\n";
     json += "  \"signalStrength\": {\"requestedSamples\": 60, \"samples\": [\n";
     for (int s = 0; s < 60; ++s) {
         const int wobble = (s * 7 + index) % 11;
-        json += "    {\"result\": \"ok\", \"errorCode\": null, \"dateTime\": " + dateTime(index + s) +
-                ", \"lte\": {\"rssi\": " + std::to_string(-58 - wobble) + ", \"rsrp\": " + std::to_string(-88 - wobble) +
-                ", \"rsrq\": " + std::to_string(-7 - wobble / 3) + ", \"snr\": " + std::to_string(15 - wobble) + "}, \"gsm\": " +
-                (s % 4 == 0 ? "{\"rssi\": " + std::to_string(-70 - wobble) + "}" : std::string("null")) +
-                ", \"wcdma\": null, \"cdma\": null, \"hdr\": null}" + (s < 59 ? ",\n" : "\n");
+        json +=
+            "    {\"result\": \"ok\", \"errorCode\": null, \"dateTime\": " + dateTime(index + s) +
+            ", \"lte\": {\"rssi\": " + std::to_string(-58 - wobble) + ", \"rsrp\": " + std::to_string(-88 - wobble) +
+            ", \"rsrq\": " + std::to_string(-7 - wobble / 3) + ", \"snr\": " + std::to_string(15 - wobble) +
+            "}, \"gsm\": " + (s % 4 == 0 ? "{\"rssi\": " + std::to_string(-70 - wobble) + "}" : std::string("null")) +
+            ", \"wcdma\": null, \"cdma\": null, \"hdr\": null}" + (s < 59 ? ",\n" : "\n");
     }
-    json += "  ]},\n  \"ftmSweep\": {\"enteredFtm\": true, \"leftFtm\": true, \"thresholdDbm\": -55, \"measurements\": [\n";
+    json +=
+        "  ]},\n  \"ftmSweep\": {\"enteredFtm\": true, \"leftFtm\": true, \"thresholdDbm\": -55, \"measurements\": [\n";
     bool first = true;
     for (int antenna = 0; antenna < 2; ++antenna) {
         for (int channel : {850, 900, 950, 1000, 1050, 1100}) {
             for (int bandwidth : {2, 4}) {
                 const int level = -50 - antenna * 4 - (channel / 50 + bandwidth + index) % 9;
                 json += std::string(first ? "" : ",\n") + "    {\"antenna\": " + std::to_string(antenna) +
-                        ", \"mode\": 3, \"band\": 2, \"channel\": " + std::to_string(channel) + ", \"bandwidth\": " +
-                        std::to_string(bandwidth) + ", \"result\": \"ok\", \"errorCode\": null, \"levelDbm\": " +
-                        std::to_string(level) + ", \"verdict\": \"" + (level <= -55 ? "pass" : "fail") +
-                        "\", \"dateTime\": null}";
+                        ", \"mode\": 3, \"band\": 2, \"channel\": " + std::to_string(channel) +
+                        ", \"bandwidth\": " + std::to_string(bandwidth) +
+                        ", \"result\": \"ok\", \"errorCode\": null, \"levelDbm\": " + std::to_string(level) +
+                        ", \"verdict\": \"" + (level <= -55 ? "pass" : "fail") + "\", \"dateTime\": null}";
                 first = false;
             }
         }
@@ -178,7 +188,8 @@ int main(int argc, char** argv) {
     const Shift xml = WriteShift(folder / "xml", "xml", Report);
     const Shift json = WriteShift(folder / "json", "json", JsonReport);
     const std::string page = (folder / "page.html").string();
-    if (!TimeShift("XML", folder / "xml", xml, page, rounds) || !TimeShift("JSON", folder / "json", json, page, rounds)) {
+    if (!TimeShift("XML", folder / "xml", xml, page, rounds) ||
+        !TimeShift("JSON", folder / "json", json, page, rounds)) {
         return 1;
     }
 

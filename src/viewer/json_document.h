@@ -20,10 +20,10 @@ struct JsonValue {
     Kind kind = Kind::kNull;
     bool boolean = false;
     double number = 0;
-    bool integral = false;  // the number was written without fraction or exponent
-    int64_t integer = 0;    // its value when integral and within int64
-    std::string text;       // a string's value, UTF-8
-    std::vector<JsonValue> items;                             // an array's
+    bool integral = false;            // the number was written without fraction or exponent
+    int64_t integer = 0;              // its value when integral and within int64
+    std::string text;                 // a string's value, UTF-8
+    std::vector<JsonValue> items;     // an array's
     std::vector<JsonMember> members;  // an object's, in order
     int line = 0;
 

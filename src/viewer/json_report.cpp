@@ -92,7 +92,8 @@ std::optional<IdentityValue> StringRead(const JsonValue& root, std::string_view 
     if (read == nullptr) return std::nullopt;
     if (Failed(*read)) {
         std::string text = failure;
-        if (const std::optional<int64_t> code = Integer(*read, "errorCode")) text += " (error code: " + std::to_string(*code) + ")";
+        if (const std::optional<int64_t> code = Integer(*read, "errorCode"))
+            text += " (error code: " + std::to_string(*code) + ")";
         return IdentityValue{text, true};
     }
     return Text(String(*read, "value"));
@@ -159,7 +160,8 @@ void ReadSamples(const JsonValue& root, SignalSampling* sampling) {
     const JsonValue* samples = Array(*block, "samples");
     if (samples == nullptr) return;
     for (const JsonValue& sample : samples->items) {
-        if (sample.kind != Kind::kObject) Fail(sample, "a sample is " + std::string(sample.KindName()) + ", not an object");
+        if (sample.kind != Kind::kObject)
+            Fail(sample, "a sample is " + std::string(sample.KindName()) + ", not an object");
         const int number = ++sampling->sampleCount;
         if (Failed(sample)) {
             sampling->failedSamples.push_back(number);
@@ -173,7 +175,8 @@ void ReadSamples(const JsonValue& root, SignalSampling* sampling) {
             out.technology = kTechnologies[t].technology;
             out.sample = number;
             out.time = time;
-            for (size_t q = 0; q < kTechnologies[t].quantityCount; ++q) out.values[q] = Int32(*reading, kQuantityKeys[t][q]);
+            for (size_t q = 0; q < kTechnologies[t].quantityCount; ++q)
+                out.values[q] = Int32(*reading, kQuantityKeys[t][q]);
             sampling->readings.push_back(std::move(out));
         }
     }
@@ -190,7 +193,8 @@ void ReadSweep(const JsonValue& root, FtmSweep* sweep) {
     const JsonValue* measurements = Array(*block, "measurements");
     if (measurements == nullptr) return;
     for (const JsonValue& item : measurements->items) {
-        if (item.kind != Kind::kObject) Fail(item, "a measurement is " + std::string(item.KindName()) + ", not an object");
+        if (item.kind != Kind::kObject)
+            Fail(item, "a measurement is " + std::string(item.KindName()) + ", not an object");
         FtmMeasurement m;
         m.antenna = Int32(item, "antenna").value_or(0);
         m.mode = Int32(item, "mode").value_or(0);
@@ -213,7 +217,6 @@ void ReadSweep(const JsonValue& root, FtmSweep* sweep) {
     }
 }
 
-
 }  // namespace
 
 Report ReadJsonReport(std::string_view source, std::string_view bytes) {
@@ -232,7 +235,8 @@ Report ReadJsonReport(std::string_view source, std::string_view bytes) {
         return report;
     }
     const JsonValue* version = root.Member("formatVersion");
-    if (version == nullptr || version->kind != Kind::kNumber || !version->integral || version->integer != kFormatVersion) {
+    if (version == nullptr || version->kind != Kind::kNumber || !version->integral ||
+        version->integer != kFormatVersion) {
         report.problem = ReadProblem::At(source, version != nullptr ? version->line : root.line,
                                          "a report format this wexal-report does not read (it reads formatVersion 1)");
         return report;

@@ -51,14 +51,14 @@ constexpr size_t kMaxQuantities = 4;
 
 struct SignalReading {
     Technology technology = Technology::kLte;
-    int sample = 0;  // 1-based number of the sample it belongs to
+    int sample = 0;                                             // 1-based number of the sample it belongs to
     std::array<std::optional<int32_t>, kMaxQuantities> values;  // in the technology's quantity order
-    std::string time;  // the sample's date-time when the report has one
+    std::string time;                                           // the sample's date-time when the report has one
 };
 
 struct SignalSampling {
     bool present = false;
-    int sampleCount = 0;  // samples seen, failed ones included
+    int sampleCount = 0;                  // samples seen, failed ones included
     std::optional<int> requestedSamples;  // the "-rs" count, when the report says it
     std::vector<SignalReading> readings;
     std::vector<int> failedSamples;  // numbers of the samples the modem did not answer

@@ -40,7 +40,8 @@ std::string MeasurementTitle(const FtmMeasurement& m) {
     std::string title = "channel " + std::to_string(m.channel) + ", " + MeasurementName(m) + ": ";
     if (m.failed) return title + "no reading";
     if (m.level) title += std::to_string(*m.level) + " dBm";
-    if (m.verdict != Verdict::kNone) title += std::string(m.level ? ", " : "") + (m.verdict == Verdict::kPass ? "pass" : "fail");
+    if (m.verdict != Verdict::kNone)
+        title += std::string(m.level ? ", " : "") + (m.verdict == Verdict::kPass ? "pass" : "fail");
     if (!m.time.empty()) title += " (" + m.time + ")";
     return title;
 }
@@ -75,8 +76,8 @@ std::vector<TechnologyCharts> SignalCharts(const SignalSampling& sampling) {
             for (const SignalReading& reading : sampling.readings) {
                 if (reading.technology != info.technology || !reading.values[q]) continue;
                 const int32_t value = *reading.values[q];
-                series.points.push_back(
-                    {static_cast<double>(reading.sample), value, MarkKind::kSample, SampleTitle(reading, quantity, value)});
+                series.points.push_back({static_cast<double>(reading.sample), value, MarkKind::kSample,
+                                         SampleTitle(reading, quantity, value)});
             }
             if (series.points.empty()) continue;
             plot.series.push_back(std::move(series));
@@ -130,7 +131,8 @@ std::vector<Plot> SweepCharts(const FtmSweep& sweep) {
             auto [it, added] = seriesIndex.emplace(key, plot.series.size());
             if (added) plot.series.push_back({MeasurementName(*m), {}});
             PlotPoint point;
-            point.x = static_cast<double>(std::lower_bound(channels.begin(), channels.end(), m->channel) - channels.begin());
+            point.x =
+                static_cast<double>(std::lower_bound(channels.begin(), channels.end(), m->channel) - channels.begin());
             if (anyLevel) {
                 if (m->level) point.y = *m->level;
             } else if (m->verdict != Verdict::kNone) {

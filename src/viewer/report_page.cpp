@@ -136,7 +136,9 @@ void AddSignal(std::string* out, const SignalSampling& sampling) {
         Add(out, "</div>");
     }
     if (sampling.readings.empty()) return;
-    Add(out, "<details><summary>Values</summary><table><tr><th>Sample</th><th>Time</th><th>Technology</th><th>Values</th></tr>");
+    Add(out,
+        "<details><summary>Values</summary><table><tr><th>Sample</th><th>Time</th><th>Technology</th><th>Values</th></"
+        "tr>");
     for (const SignalReading& reading : sampling.readings) {
         const TechnologyInfo& info = InfoOf(reading.technology);
         Add(out, "<tr><td class=\"num\">" + std::to_string(reading.sample) + "</td><td>");
@@ -168,9 +170,11 @@ void AddSweep(std::string* out, const FtmSweep& sweep) {
         Add(out, "<p class=\"note\">" + std::to_string(tally.measurements) + " measurements");
         if (tally.passed + tally.failed > 0) {
             Add(out, ": <span class=\"passed\">" + std::to_string(tally.passed) + " pass</span>, <span class=\"" +
-                         (tally.failed > 0 ? "failed" : "note") + "\">" + std::to_string(tally.failed) + " fail</span>");
+                         (tally.failed > 0 ? "failed" : "note") + "\">" + std::to_string(tally.failed) +
+                         " fail</span>");
         }
-        if (tally.unread > 0) Add(out, ", <span class=\"failed\">" + std::to_string(tally.unread) + " without a reading</span>");
+        if (tally.unread > 0)
+            Add(out, ", <span class=\"failed\">" + std::to_string(tally.unread) + " without a reading</span>");
         Add(out, ".");
         if (sweep.threshold) {
             Add(out, " Threshold " + std::to_string(*sweep.threshold) + " dBm" +
@@ -183,8 +187,9 @@ void AddSweep(std::string* out, const FtmSweep& sweep) {
             verdictOnly = verdictOnly || (!m.level && m.verdict != Verdict::kNone);
         }
         if (verdictOnly && !levels) {
-            Add(out, " This report holds the verdicts only: the XML report keeps no level or threshold when a "
-                     "threshold is given.");
+            Add(out,
+                " This report holds the verdicts only: the XML report keeps no level or threshold when a "
+                "threshold is given.");
         }
         Add(out, "</p>");
     }
@@ -195,8 +200,9 @@ void AddSweep(std::string* out, const FtmSweep& sweep) {
         Add(out, "</div>");
     }
     if (sweep.measurements.empty()) return;
-    Add(out, "<details><summary>Measurements</summary><table><tr><th>Antenna</th><th>Mode</th><th>Band</th>"
-             "<th>Channel</th><th>Bandwidth</th><th>Level</th><th>Verdict</th><th>Time</th></tr>");
+    Add(out,
+        "<details><summary>Measurements</summary><table><tr><th>Antenna</th><th>Mode</th><th>Band</th>"
+        "<th>Channel</th><th>Bandwidth</th><th>Level</th><th>Verdict</th><th>Time</th></tr>");
     for (const FtmMeasurement& m : sweep.measurements) {
         Add(out, "<tr><td>RX" + std::to_string(m.antenna) + "</td><td>");
         const std::string_view mode = FtmModeName(m.mode);
@@ -251,8 +257,9 @@ std::string Joined(const std::optional<IdentityValue>& a, const std::optional<Id
 }
 
 void AddSummary(std::string* out, const std::vector<Report>& reports) {
-    Add(out, "<table class=\"summary\"><tr><th>#</th><th>Time</th><th>Computer</th><th>Model</th><th>IMEI</th>"
-             "<th>Sweep</th><th>Signal median</th><th>Report</th></tr>");
+    Add(out,
+        "<table class=\"summary\"><tr><th>#</th><th>Time</th><th>Computer</th><th>Model</th><th>IMEI</th>"
+        "<th>Sweep</th><th>Signal median</th><th>Report</th></tr>");
     for (size_t i = 0; i < reports.size(); ++i) {
         const Report& report = reports[i];
         Add(out, report.problem ? "<tr class=\"problem-row\">" : "<tr>");
@@ -281,15 +288,17 @@ void AddSummary(std::string* out, const std::vector<Report>& reports) {
 std::string RenderPage(const std::vector<Report>& reports, const PageOptions& options) {
     std::string out;
     out.reserve(4096 + reports.size() * 16384);
-    Add(&out, "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-              "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
-              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>");
+    Add(&out,
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>");
     AddText(&out, options.title);
     Add(&out, "</title><style>");
     Add(&out, kStyle);
     Add(&out, "</style></head>\n<body><header><h1>");
     AddText(&out, options.title);
-    Add(&out, "</h1><p class=\"note\">" + std::to_string(reports.size()) + (reports.size() == 1 ? " report" : " reports"));
+    Add(&out,
+        "</h1><p class=\"note\">" + std::to_string(reports.size()) + (reports.size() == 1 ? " report" : " reports"));
     size_t problems = 0;
     for (const Report& report : reports) problems += report.problem ? 1 : 0;
     if (problems > 0) {

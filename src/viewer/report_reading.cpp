@@ -10,8 +10,8 @@ namespace wexal::viewer {
 Report ReadReport(std::string_view source, std::string_view bytes) {
     size_t first = 0;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") first = 3;
-    while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' ||
-                                    bytes[first] == '\n')) {
+    while (first < bytes.size() &&
+           (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' || bytes[first] == '\n')) {
         ++first;
     }
     if (first < bytes.size() && bytes[first] == '<') return ReadXmlReport(source, bytes);

@@ -19,8 +19,8 @@ constexpr double kBottom = 44;
 // by hand, since a page of a shift's reports holds millions of them.
 std::string Number(double value) {
     const long long tenths = std::llround(value * 10);
-    const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
-                                                    : static_cast<unsigned long long>(tenths);
+    const unsigned long long magnitude =
+        tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
     char text[24];
     char* end = text + sizeof text;
     char* at = end;
@@ -55,9 +55,7 @@ struct Range {
 struct Frame {
     Range x;
     Range y;
-    double Px(double value) const {
-        return kLeft + (value - x.low) / (x.high - x.low) * (kWidth - kLeft - kRight);
-    }
+    double Px(double value) const { return kLeft + (value - x.low) / (x.high - x.low) * (kWidth - kLeft - kRight); }
     double Py(double value) const {
         return kHeight - kBottom - (value - y.low) / (y.high - y.low) * (kHeight - kTop - kBottom);
     }
@@ -90,8 +88,8 @@ Frame FrameOf(const Plot& plot) {
 
 void AppendText(std::string* out, double x, double y, const char* anchor, const std::string& text,
                 const char* cls = "tick") {
-    *out += "<text class=\"" + std::string(cls) + "\" x=\"" + Number(x) + "\" y=\"" + Number(y) +
-            "\" text-anchor=\"" + anchor + "\">";
+    *out += "<text class=\"" + std::string(cls) + "\" x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" +
+            anchor + "\">";
     AppendHtml(out, text);
     *out += "</text>";
 }

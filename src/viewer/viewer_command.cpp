@@ -119,7 +119,8 @@ int RunViewer(const std::vector<ReportInput>& arguments, ViewerConsole& console)
     for (const ReportInput& input : inputs) {
         std::error_code same;
         if (options.output && std::filesystem::equivalent(options.output->path, input.path, same)) {
-            console.Err("wexal-report: " + options.output->shown + " is one of the reports; the page would replace it\n");
+            console.Err("wexal-report: " + options.output->shown +
+                        " is one of the reports; the page would replace it\n");
             return 2;
         }
     }

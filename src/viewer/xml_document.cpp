@@ -31,9 +31,7 @@ bool IsXmlChar(char32_t c) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-}
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
 
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
@@ -295,7 +293,8 @@ private:
         ++at_;
         if (element->Attribute(key) != nullptr) Fail("the attribute " + key + " is given twice");
         // A report's element has a handful; the bound keeps the check above cheap.
-        if (element->attributes.size() >= kMostAttributes) Fail("<" + element->name + "> has more attributes than a report's");
+        if (element->attributes.size() >= kMostAttributes)
+            Fail("<" + element->name + "> has more attributes than a report's");
         element->attributes.emplace_back(std::move(key), std::move(value));
     }
 

@@ -24,7 +24,7 @@ namespace wexal::viewer {
 struct XmlElement {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;  // in document order
-    std::string text;  // the element's own character data, concatenated
+    std::string text;                                             // the element's own character data, concatenated
     std::vector<XmlElement> children;
     int line = 0;  // where its start tag begins
 

@@ -55,10 +55,10 @@ void ReadConfiguration(const XmlElement& element, Identity* identity) {
         std::optional<IdentityValue> Identity::*slot;
     };
     static constexpr Field kFields[] = {
-        {"ModelID", &Identity::modemModel},        {"Manufacturer", &Identity::modemManufacturer},
-        {"VoiceNumber", &Identity::voiceNumber},   {"HardwareRevision", &Identity::hardwareRevision},
-        {"Carrier", &Identity::carrier},           {"FirmwareId", &Identity::firmwareId},
-        {"GPSCapability", &Identity::gps},         {"Region", &Identity::region},
+        {"ModelID", &Identity::modemModel},      {"Manufacturer", &Identity::modemManufacturer},
+        {"VoiceNumber", &Identity::voiceNumber}, {"HardwareRevision", &Identity::hardwareRevision},
+        {"Carrier", &Identity::carrier},         {"FirmwareId", &Identity::firmwareId},
+        {"GPSCapability", &Identity::gps},       {"Region", &Identity::region},
         {"Technology", &Identity::technology},
     };
     for (const Field& field : kFields) {
@@ -191,7 +191,6 @@ void ReadDevice(const XmlElement& root, Report* report) {
     if (root.text.find(kFtmExitFailure) != std::string::npos) report->sweep.exitFailed = true;
 }
 
-
 }  // namespace
 
 Report ReadXmlReport(std::string_view source, std::string_view bytes) {
@@ -200,8 +199,9 @@ Report ReadXmlReport(std::string_view source, std::string_view bytes) {
     report.format = "XML";
     XmlDocument document = ReadXmlDocument(bytes);
     if (document.root && document.root->name != "WWANDevice") {
-        report.problem = ReadProblem::At(source, document.root->line, "not a WEXAL report: its element is <" +
-                                                         document.root->name + ">, a report's is <WWANDevice>");
+        report.problem = ReadProblem::At(
+            source, document.root->line,
+            "not a WEXAL report: its element is <" + document.root->name + ">, a report's is <WWANDevice>");
         return report;
     }
     if (document.fault) {

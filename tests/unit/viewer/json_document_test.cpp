@@ -72,7 +72,8 @@ TEST_P(JsonFaults, NameTheLineAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonFaults,
-    ::testing::Values(FaultCase{"Truncated", "{\n \"samples\": [\n  {\"rssi\": -62},\n", 4, "the report is not complete"},
+    ::testing::Values(FaultCase{"Truncated", "{\n \"samples\": [\n  {\"rssi\": -62},\n", 4,
+                                "the report is not complete"},
                       FaultCase{"TrailingComma", "[1,\n2,\n]", 3, "expected a JSON value, found ']'"},
                       FaultCase{"Comment", "{\n// note\n}", 2, "expected a key in quotes, found '/'"},
                       FaultCase{"KeyTwice", "{\"a\": 1,\n \"a\": 2}", 2, "the key \"a\" is given twice"},

@@ -115,11 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"CutShort", kReport.substr(0, kReport.find("\"ftmSweep\"")),
                   "r.json:21: the file ends inside an object: the report is not complete", false},
-        FaultCase{"Foreign", "{\n  \"name\": \"package.json\"\n}", "r.json:1: not a WEXAL report: JSON without \"report\": \"wexal\"",
-                  false},
+        FaultCase{"Foreign", "{\n  \"name\": \"package.json\"\n}",
+                  "r.json:1: not a WEXAL report: JSON without \"report\": \"wexal\"", false},
         FaultCase{"NewerFormat", "{\"report\": \"wexal\",\n \"formatVersion\": 2}",
                   "r.json:2: a report format this wexal-report does not read (it reads formatVersion 1)", false},
-        FaultCase{"WrongKind", "{\"report\": \"wexal\", \"formatVersion\": 1,\n \"imei\": {\"result\": \"ok\",\n \"value\": 359}}",
+        FaultCase{"WrongKind",
+                  "{\"report\": \"wexal\", \"formatVersion\": 1,\n \"imei\": {\"result\": \"ok\",\n \"value\": 359}}",
                   "r.json:3: \"value\" is a number, not a string", true},
         FaultCase{"UnknownVerdict",
                   "{\"report\": \"wexal\", \"formatVersion\": 1, \"ftmSweep\": {\"measurements\": [\n"

@@ -74,9 +74,10 @@ Report SweptReport(bool withLevels) {
     for (int antenna = 0; antenna < 2; ++antenna) {
         for (int channel : channels) {
             const int level = -50 - 5 * antenna - channel / 100;
-            report.sweep.measurements.push_back(withLevels ? Measurement(antenna, channel, level)
-                                                           : Measurement(antenna, channel, std::nullopt,
-                                                                         level <= -60 ? Verdict::kPass : Verdict::kFail));
+            report.sweep.measurements.push_back(
+                withLevels
+                    ? Measurement(antenna, channel, level)
+                    : Measurement(antenna, channel, std::nullopt, level <= -60 ? Verdict::kPass : Verdict::kFail));
         }
     }
     report.sweep.measurements.push_back(Measurement(1, 1100, std::nullopt));  // no reading

@@ -28,7 +28,8 @@ public:
 
 const std::string kGoodReport =
     "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n\t<IMEI>359072061234567</IMEI>\r\n"
-    "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"3\" Band=\"2\" Channel=\"850\" Bandwidth=\"4\">-65</SingnalStrengthFTM>\r\n"
+    "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"3\" Band=\"2\" Channel=\"850\" "
+    "Bandwidth=\"4\">-65</SingnalStrengthFTM>\r\n"
     "</WWANDevice>";
 
 class ViewerCommand : public ::testing::Test {
@@ -137,14 +138,16 @@ TEST_P(ViewerCommandLine, WrongCommandLinesWriteNoPage) {
     EXPECT_EQ(console_.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ViewerCommandLine,
-    ::testing::Values(CommandLineCase{"NoReport", {}, 2, "wexal-report: no report named"},
-                      CommandLineCase{"UnknownOption", {"--colour", "x.xml"}, 2, "unknown option --colour"},
-                      CommandLineCase{"OutputWithoutName", {"x.xml", "-o"}, 2, "-o needs a value"},
-                      CommandLineCase{"ThresholdNotANumber", {"--threshold", "low", "x.xml"}, 2,
-                                      "--threshold takes a whole number of dBm, not \"low\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerCommandLine,
+                         ::testing::Values(CommandLineCase{"NoReport", {}, 2, "wexal-report: no report named"},
+                                           CommandLineCase{
+                                               "UnknownOption", {"--colour", "x.xml"}, 2, "unknown option --colour"},
+                                           CommandLineCase{"OutputWithoutName", {"x.xml", "-o"}, 2, "-o needs a value"},
+                                           CommandLineCase{"ThresholdNotANumber",
+                                                           {"--threshold", "low", "x.xml"},
+                                                           2,
+                                                           "--threshold takes a whole number of dBm, not \"low\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerCommand, APageThatCannotBeWrittenLeavesNothingBehind) {
     const fs::path page = folder_ / "no-such-folder" / "page.html";

@@ -12,7 +12,8 @@ namespace {
 TEST(XmlDocument, ReadsElementsAttributesAndTextAsTheToolWritesThem) {
     const XmlDocument document = ReadXmlDocument(
         "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n\t<IMEI>359072061234567</IMEI>\r\n"
-        "\t<SingnalStrengths>\r\n\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\"/>\r\n\n\t</SingnalStrengths>\r\n</WWANDevice>");
+        "\t<SingnalStrengths>\r\n\t\t<SS LTERssi=\"-62\" "
+        "LteRsrp=\"-93\"/>\r\n\n\t</SingnalStrengths>\r\n</WWANDevice>");
     ASSERT_FALSE(document.fault) << document.fault->message;
     ASSERT_TRUE(document.root);
     const XmlElement& root = *document.root;
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, XmlText,
     ::testing::Values(
         TextCase{"PredefinedEntities", "<a>AT&amp;T &lt;b&gt; &quot;q&quot; &apos;</a>", "AT&T <b> \"q\" '"},
-        TextCase{"CharacterReferences", "<a>&#233;&#x20AC;&#128512;&#65533;</a>", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+        TextCase{"CharacterReferences", "<a>&#233;&#x20AC;&#128512;&#65533;</a>",
+                 "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"},
         // The report file holds one byte per character.
         TextCase{"ByteAbove127WithoutEncodingIsThatCharacter", "<a>caf\xE9</a>", "caf\xC3\xA9"},
         TextCase{"DeclaredUtf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>caf\xC3\xA9</a>", "caf\xC3\xA9"},
@@ -85,8 +87,8 @@ TEST_P(XmlFaults, NameTheLineAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlFaults,
     ::testing::Values(
-        FaultCase{"Truncated", "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n\t<SingnalStrengths>\r\n\t\t<SS LTE",
-                  4, "the file ends inside the start tag of <SS>"},
+        FaultCase{"Truncated", "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n\t<SingnalStrengths>\r\n\t\t<SS LTE", 4,
+                  "the file ends inside the start tag of <SS>"},
         FaultCase{"EndsInsideAnElement", "<WWANDevice>\n<IMEI>1</IMEI>\n", 3,
                   "the file ends inside <WWANDevice> (opened at line 1)"},
         FaultCase{"WrongEndTag", "<a>\n<b>\n</a>", 3, "</a> closes <b>, which was opened at line 2"},
@@ -106,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlDocument, ACutShortDocumentKeepsWhatCameBeforeTheCut) {
-    const XmlDocument document = ReadXmlDocument(
-        "<WWANDevice>\n<IMEI>1</IMEI>\n<SingnalStrengths>\n<SS GsmRssi=\"-70\"/>\n<SS GsmRssi=\"-7");
+    const XmlDocument document =
+        ReadXmlDocument("<WWANDevice>\n<IMEI>1</IMEI>\n<SingnalStrengths>\n<SS GsmRssi=\"-70\"/>\n<SS GsmRssi=\"-7");
     ASSERT_TRUE(document.fault);
     EXPECT_EQ(document.fault->line, 5);
     ASSERT_TRUE(document.root);

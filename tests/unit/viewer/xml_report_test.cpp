@@ -44,7 +44,8 @@ TEST(XmlReport, ReadsTheIdentityBlock) {
 
 TEST(XmlReport, AConfigurationWithoutFirmwareInformationFailed) {
     // The file's form of the failure: the element closed after the reads before it.
-    const Report report = Read("\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t</DeviceConfiguration>\r\n");
+    const Report report =
+        Read("\t<DeviceConfiguration>\r\n\t\t<ModelID>QW7411</ModelID>\r\n\t</DeviceConfiguration>\r\n");
     EXPECT_TRUE(report.identity.configurationFailed);
     EXPECT_EQ(report.identity.modemModel->text, "QW7411");
 }
@@ -91,9 +92,12 @@ TEST(XmlReport, SamplesWithADateTimeKeepIt) {
 
 TEST(XmlReport, ReadsEachFormOfAnFtmMeasurement) {
     const Report report = Read(
-        "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"3\" Band=\"2\" Channel=\"850\" Bandwidth=\"4\">Fail</SingnalStrengthFTM>\r\n"
-        "\t<SingnalStrengthFTM Antenna=\"1\" Mode=\"3\" Band=\"2\" Channel=\"850\" Bandwidth=\"4\">Pass</SingnalStrengthFTM>\r\n"
-        "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"2\" Band=\"5\" Channel=\"100\" Bandwidth=\"0\">-65</SingnalStrengthFTM>\r\n"
+        "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"3\" Band=\"2\" Channel=\"850\" "
+        "Bandwidth=\"4\">Fail</SingnalStrengthFTM>\r\n"
+        "\t<SingnalStrengthFTM Antenna=\"1\" Mode=\"3\" Band=\"2\" Channel=\"850\" "
+        "Bandwidth=\"4\">Pass</SingnalStrengthFTM>\r\n"
+        "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"2\" Band=\"5\" Channel=\"100\" "
+        "Bandwidth=\"0\">-65</SingnalStrengthFTM>\r\n"
         "\t<SingnalStrengthFTM Antenna=\"0\" Mode=\"2\" Band=\"5\" Channel=\"101\" Bandwidth=\"0\">\r\n"
         "\t\tFailed to get Signal Strength FTM</SingnalStrengthFTM>\r\n"
         "\t<SingnalStrengthFTM Antenna=\"1\" Mode=\"2\" Band=\"5\" Channel=\"100\" Bandwidth=\"0\">\r\n"
@@ -131,7 +135,9 @@ TEST(XmlReport, TheModemNotEnteringOrLeavingFtmIsShown) {
 
 TEST(XmlReport, ARunStoppedMidwayKeepsItsSamplesAndSaysWhereItEnds) {
     const Report report = ReadXmlReport(
-        "cut.xml", kHead + "\t<IMEI>1</IMEI>\r\n\t<SingnalStrengths>\r\n\t\t<SS GsmRssi=\"-75\"/>\r\n\t\t<SS GsmRssi=\"-76\"/>\r\n");
+        "cut.xml",
+        kHead +
+            "\t<IMEI>1</IMEI>\r\n\t<SingnalStrengths>\r\n\t\t<SS GsmRssi=\"-75\"/>\r\n\t\t<SS GsmRssi=\"-76\"/>\r\n");
     ASSERT_TRUE(report.problem);
     EXPECT_EQ(report.problem->message,
               "cut.xml:7: the file ends inside <SingnalStrengths> (opened at line 4): the report is not complete");
@@ -142,7 +148,8 @@ TEST(XmlReport, ARunStoppedMidwayKeepsItsSamplesAndSaysWhereItEnds) {
 
 TEST(XmlReport, AValueThatIsNoNumberIsNamedWithItsLine) {
     const Report report = Read(
-        "\t<SingnalStrengths>\r\n\t\t<SS GsmRssi=\"-75\"/>\r\n\t\t<SS GsmRssi=\"strong\"/>\r\n\t</SingnalStrengths>\r\n");
+        "\t<SingnalStrengths>\r\n\t\t<SS GsmRssi=\"-75\"/>\r\n\t\t<SS "
+        "GsmRssi=\"strong\"/>\r\n\t</SingnalStrengths>\r\n");
     ASSERT_TRUE(report.problem);
     EXPECT_EQ(report.problem->message, "r.xml:5: <SS> GsmRssi is not a number");
     EXPECT_EQ(report.signal.readings.size(), 1u);
@@ -151,7 +158,8 @@ TEST(XmlReport, AValueThatIsNoNumberIsNamedWithItsLine) {
 TEST(XmlReport, AnotherDocumentIsNotAReport) {
     const Report report = ReadXmlReport("page.xml", "<?xml version=\"1.0\"?>\n<html><body/></html>");
     ASSERT_TRUE(report.problem);
-    EXPECT_EQ(report.problem->message, "page.xml:2: not a WEXAL report: its element is <html>, a report's is <WWANDevice>");
+    EXPECT_EQ(report.problem->message,
+              "page.xml:2: not a WEXAL report: its element is <html>, a report's is <WWANDevice>");
     EXPECT_FALSE(report.recognised);
 }
 
