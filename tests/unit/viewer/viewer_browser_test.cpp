@@ -154,9 +154,8 @@ class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
         if (access(Chromium().c_str(), X_OK) != 0) GTEST_SKIP() << "chromium not installed (" << Chromium() << ")";
-        folder_ = fs::temp_directory_path() /
-                  ("wexal-browser-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() / ("wexal-browser-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -166,10 +165,18 @@ protected:
 
     std::vector<std::string> ChromiumArguments() {
         // A fresh profile for every run; nothing may reach the network.
-        std::vector<std::string> argv = {Chromium(), "--headless", "--disable-gpu", "--no-first-run",
-                                         "--disable-background-networking", "--disable-component-update",
-                                         "--disable-sync", "--user-data-dir=" + (folder_ / ("profile" + std::to_string(runs_++))).string(),
-                                         "--host-resolver-rules=MAP * ~NOTFOUND", "--enable-logging=stderr", "--v=0"};
+        std::vector<std::string> argv = {
+            Chromium(),
+            "--headless",
+            "--disable-gpu",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--user-data-dir=" + (folder_ / ("profile" + std::to_string(runs_++))).string(),
+            "--host-resolver-rules=MAP * ~NOTFOUND",
+            "--enable-logging=stderr",
+            "--v=0"};
         if (geteuid() == 0) argv.push_back("--no-sandbox");
         return argv;
     }
@@ -181,8 +188,8 @@ protected:
         std::vector<std::string> argv = {WEXAL_REPORT_BINARY, "-o", "page.html"};
         argv.insert(argv.end(), options.begin(), options.end());
         for (const std::string& report : reports) {
-            if (fs::exists(kFixtures / report)) fs::copy_file(kFixtures / report, folder_ / report,
-                                                              fs::copy_options::overwrite_existing);
+            if (fs::exists(kFixtures / report))
+                fs::copy_file(kFixtures / report, folder_ / report, fs::copy_options::overwrite_existing);
             argv.push_back(report);
         }
         int status = 0;
@@ -293,6 +300,21 @@ TEST_F(Browser, DrawsTheSweepAgainstTheThresholdLine) {
     EXPECT_NE(chart.at("passFill"), chart.at("failStroke"));
 }
 
+TEST_F(Browser, DrawsAJsonSweepAgainstTheReportsOwnThreshold) {
+    // The same sweep as sweep-levels.xml, written with -th -55 and -json: levels and verdicts both.
+    const Findings f = Open(MakePage({}, {"sweep.json"}));
+    ExpectQuietAndOffline(f);
+    ASSERT_EQ(f.charts.size(), 1u);
+    const auto& chart = f.charts[0];
+    EXPECT_EQ(chart.at("pass"), "8");
+    EXPECT_EQ(chart.at("fail"), "7");
+    EXPECT_EQ(chart.at("unread"), "1");
+    EXPECT_EQ(chart.at("drawn"), "16");
+    EXPECT_EQ(chart.at("threshold"), "1");
+    EXPECT_EQ(chart.at("passesBelow"), "1");
+    EXPECT_EQ(chart.at("failsAbove"), "1");
+}
+
 TEST_F(Browser, DrawsTheVerdictsOfASweepWithoutLevels) {
     const Findings f = Open(MakePage({}, {"sweep-verdicts.xml"}));
     ExpectQuietAndOffline(f);
@@ -333,7 +355,8 @@ TEST_F(Browser, APageOfSeveralReportsLeadsToEachAndShowsModemTextAsText) {
     std::vector<std::string> argv = ChromiumArguments();
     // WEXAL_VIEWER_SCREENSHOT names where to put it (doc/, to renew the README's).
     const char* wanted = std::getenv("WEXAL_VIEWER_SCREENSHOT");
-    const fs::path picture = wanted != nullptr && *wanted != '\0' ? fs::path(wanted) : fs::path(WEXAL_VIEWER_SCREENSHOT);
+    const fs::path picture =
+        wanted != nullptr && *wanted != '\0' ? fs::path(wanted) : fs::path(WEXAL_VIEWER_SCREENSHOT);
     argv.insert(argv.end(), {"--window-size=1100,1600", "--hide-scrollbars", "--screenshot=" + picture.string(),
                              "file://" + page.string()});
     int status = 0;
