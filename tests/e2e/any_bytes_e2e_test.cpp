@@ -94,9 +94,7 @@ TEST(AnyBytesE2e, LinuxReportsCarryEveryCharacterInBothForms) {
         kXmlConfiguration + "</WWANDevice>";
     EXPECT_EQ(env.ReadFile("device.xml"), document);
     EXPECT_EQ(xml.out, kSearching + kInterface + document + "\r\n");
-    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
     env.WriteFile("console.xml", xml.out.substr(kSearching.size() + kInterface.size()));
-    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("console.xml")));
 
     // The file holds one byte per character; the console, not a terminal
     // here, gets the locale's UTF-8 and the control bytes as they came.
@@ -108,6 +106,10 @@ TEST(AnyBytesE2e, LinuxReportsCarryEveryCharacterInBothForms) {
     EXPECT_EQ(env.ReadFile("device.txt"), "\r\n" + computer("\xE9") + TextConfiguration("\xAE", "\xE9", "3"));
     EXPECT_EQ(text.out, kSearching + kInterface + "\r\n" + computer("\xC3\xA9") +
                             TextConfiguration("\xC2\xAE", "\xC3\xA9", "3") + "\r\n");
+    if (ToolEnvironment::HaveXmllint()) {
+        EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("console.xml")));
+    }
+    WEXAL_EXPECT_WELL_FORMED_XML(env.Path("device.xml"));
 }
 
 TEST(AnyBytesE2e, WindowsReportsCarryEveryModemCharacterInBothForms) {
@@ -118,7 +120,6 @@ TEST(AnyBytesE2e, WindowsReportsCarryEveryModemCharacterInBothForms) {
     env.RunWindows({"-conf", "-xml", "-o:", ToolEnvironment::WinePath(env.Path("device"))});
     const std::string document = env.ReadFile("device.xml");
     EXPECT_NE(document.find(kXmlConfiguration), std::string::npos) << document;
-    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
 
     env.RunWindows({"-conf", "-o:", ToolEnvironment::WinePath(env.Path("device"))});
     const std::string report = env.ReadFile("device.txt");
@@ -128,6 +129,7 @@ TEST(AnyBytesE2e, WindowsReportsCarryEveryModemCharacterInBothForms) {
     const size_t found = report.find(block.substr(0, usb));
     ASSERT_NE(found, std::string::npos) << report;
     EXPECT_EQ(report.substr(found + usb + 1), block.substr(usb + 1));
+    WEXAL_EXPECT_WELL_FORMED_XML(env.Path("device.xml"));
 }
 
 // Runs the tool with a bound on its memory, and frees it from a FIFO it

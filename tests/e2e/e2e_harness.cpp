@@ -42,12 +42,37 @@ std::string FindOnPath(const char* name) {
     return "";
 }
 
-// One wine prefix for the whole test binary: making one takes seconds. It
-// goes when the binary exits, if a run used it; the object that knows its
-// path removes it, so the path is never read after it is gone.
+// Lays a copy of a ready wine prefix at `to`. Wine rewrites its registry
+// files (*.reg) and the user folders in place, so those are copied; the
+// Windows folder, most of the prefix's bytes and only read, is hard-linked.
+void CopyPrefix(const fs::path& from, const fs::path& to) {
+    const auto copy = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        if (entry.path().filename() != "drive_c") {
+            fs::copy(entry.path(), to / entry.path().filename(), copy);
+            continue;
+        }
+        fs::create_directory(to / "drive_c");
+        for (const fs::directory_entry& inner : fs::directory_iterator(entry.path())) {
+            const bool shared = inner.path().filename() == "windows";
+            fs::copy(inner.path(), to / "drive_c" / inner.path().filename(),
+                     shared ? copy | fs::copy_options::create_hard_links : copy);
+        }
+    }
+}
+
+// One wine prefix for the whole test binary, so its runs' logs land in its
+// own ProgramData. Making one takes seconds: when ctest has made one ahead
+// (in the build folder, or WEXAL_E2E_WINE_TEMPLATE names one), each binary
+// starts from a copy of it. The
+// prefix goes when the binary exits, if a run used it; the object that knows
+// its path removes it, so the path is never read after it is gone.
 struct SharedPrefix {
     SharedPrefix() : path(fs::temp_directory_path().string() + "/wexal-e2e-wine-XXXXXX") {
         if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp failed");
+        const char* named = std::getenv("WEXAL_E2E_WINE_TEMPLATE");
+        const std::string model = named && *named ? named : WEXAL_E2E_WINE_TEMPLATE_DIR;
+        if (fs::is_regular_file(model + "/system.reg")) CopyPrefix(model, path);
     }
     ~SharedPrefix() {
         std::error_code ignored;
@@ -239,9 +264,18 @@ std::string ToolEnvironment::WinePath(const std::string& linuxPath) {
     return path;
 }
 
+bool ToolEnvironment::HaveXmllint() {
+    static const bool present = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    return present;
+}
+
 bool ToolEnvironment::XmllintAccepts(const std::string& path) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;  // no parser to ask
-    return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+    return HaveXmllint() && std::system(("xmllint --noout '" + path + "'").c_str()) == 0;
+}
+
+std::string ToolEnvironment::WinePrefix() {
+    Prefix().used = true;
+    return SharedWinePrefix();
 }
 
 std::string ToolEnvironment::WindowsCommonAppData() { return SharedWinePrefix() + "/drive_c/ProgramData"; }

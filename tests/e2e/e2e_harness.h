@@ -60,13 +60,15 @@ public:
 
     // The Windows path wine shows for a Linux path.
     static std::string WinePath(const std::string& linuxPath);
-    // The common application data folder (ProgramData) of the wine prefix
-    // that RunWindows uses, as a Linux path.
+    // The wine prefix that RunWindows uses, private to this test binary,
+    // and its common application data folder (ProgramData), as Linux paths.
+    static std::string WinePrefix();
     static std::string WindowsCommonAppData();
 
-    // True when xmllint (libxml2) parses the file as well-formed XML, or
-    // when there is no xmllint to ask.
+    // True when xmllint (libxml2) parses the file as well-formed XML; false
+    // also without xmllint (see WEXAL_EXPECT_WELL_FORMED_XML).
     static bool XmllintAccepts(const std::string& path);
+    static bool HaveXmllint();
 
     static bool NativeAvailable();   // wexal and the simulator were built
     static bool WindowsAvailable();  // WEXAL.exe, GobiApi.dll and wine are there
@@ -88,6 +90,15 @@ private:
     do {                                                                              \
         if (!::wexal::e2e::ToolEnvironment::NativeAvailable())                        \
             GTEST_SKIP() << "wexal or the simulated modem library was not built";    \
+    } while (0)
+// Checks that xmllint parses the file. Without xmllint the test ends here as
+// skipped (after the checks before it, whose failures still count), so put
+// it last.
+#define WEXAL_EXPECT_WELL_FORMED_XML(path)                                                  \
+    do {                                                                                   \
+        if (!::wexal::e2e::ToolEnvironment::HaveXmllint())                                 \
+            GTEST_SKIP() << "xmllint is not installed: the XML was not parsed";            \
+        EXPECT_TRUE(::wexal::e2e::ToolEnvironment::XmllintAccepts(path)) << (path);        \
     } while (0)
 #define WEXAL_REQUIRE_WINDOWS()                                                           \
     do {                                                                                  \

@@ -57,7 +57,7 @@ TEST(ReportsE2e, FullXmlReportIsAWellFormedDocument) {
     ASSERT_TRUE(env.Exists("device.xml"));
     EXPECT_EQ(WithoutTimestamp(env.ReadFile("device.xml"), dataTime), kXmlDocument);
     EXPECT_EQ(WithoutTimestamp(run.out, dataTime), kSearching + kInterface + kXmlDocument + "\r\n");
-    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
+    WEXAL_EXPECT_WELL_FORMED_XML(env.Path("device.xml"));
 }
 
 TEST(ReportsE2e, FailedFirmwareInfoStillLeavesAWellFormedFile) {
@@ -79,7 +79,7 @@ TEST(ReportsE2e, FailedFirmwareInfoStillLeavesAWellFormedFile) {
               "</WWANDevice>");
     EXPECT_NE(run.out.find("\t<DeviceConfiguration>Failed to get device configuration</DeviceConfiguration>\r\n"),
               std::string::npos);
-    EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("device.xml")));
+    WEXAL_EXPECT_WELL_FORMED_XML(env.Path("device.xml"));
 }
 
 TEST(ReportsE2e, TextConfigurationShowsTheUsbVersionOfTheModemsLink) {

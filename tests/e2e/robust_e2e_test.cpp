@@ -195,12 +195,15 @@ TEST(RobustE2e, ReaderThatGoesAwayDoesNotEndTheRun) {
         const std::string report = env.ReadFile(c.report);
         if (c.xml) {
             EXPECT_TRUE(EndsWith(report, "</WWANDevice>")) << report;
-            EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path(c.report)));
+            if (ToolEnvironment::HaveXmllint()) {
+                EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path(c.report)));
+            }
         } else {
             EXPECT_EQ(Count(report, "LTE Rssi=="), 3u) << report;
         }
         EXPECT_TRUE(Contains(AllLogs(env), "Log Ended"));
     }
+    if (!ToolEnvironment::HaveXmllint()) GTEST_SKIP() << "xmllint is not installed: the XML reports were not parsed";
 }
 
 TEST(RobustE2e, ClosedStandardDescriptorIsNeverTakenByTheLogOrReport) {

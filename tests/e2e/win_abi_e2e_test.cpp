@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,27 +22,9 @@ namespace fs = std::filesystem;
 const std::string kCdeclDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/GobiApi.dll";
 const std::string kStdcallDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/stdcall/GobiApi.dll";
 
-// A wine prefix of this file's own, so that the log of the last run is the
-// one file at the top of its log folder (earlier ones are archived).
-const std::string& AbiWinePrefix() {
-    static const std::string prefix = [] {
-        std::string base = fs::temp_directory_path().string() + "/wexal-abi-wine-XXXXXX";
-        if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
-        return base;
-    }();
-    return prefix;
-}
-
-struct PrefixRemoval {
-    ~PrefixRemoval() {
-        std::error_code ignored;
-        if (used) fs::remove_all(AbiWinePrefix(), ignored);
-    }
-    bool used = false;
-} g_prefixRemoval;
 
 std::string LastLog() {
-    const fs::path logs = AbiWinePrefix() + "/drive_c/ProgramData/Velmaro/Logs";
+    const fs::path logs = ToolEnvironment::WindowsCommonAppData() + "/Velmaro/Logs";
     std::string text;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(logs, ignored)) {
@@ -69,8 +50,6 @@ Outcome RunAgainst(const std::string& dll, const std::string& scenario, const st
     ToolEnvironment env;
     if (!scenario.empty()) env.SetScenario(scenario);
     env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + ToolEnvironment::WinePath(dll));
-    env.AddEnvironment("WINEPREFIX=" + AbiWinePrefix());
-    g_prefixRemoval.used = true;
     fs::create_directories(env.Path("dumps"));
     const std::string dir = ToolEnvironment::WinePath(env.dir());
     std::vector<std::string> actual;
