@@ -40,8 +40,9 @@ struct LogFolderEntry {
 
 enum class FolderResult { Created, AlreadyExists, Failed };
 
-// Whether the log may keep its files in a folder: only in a real folder that
-// no other user (root aside) owns or can write to.
+// Whether the tool may keep its files in a folder: only in a real folder that
+// no other user (root aside) owns or can change (Linux:
+// platform/posix/folder_trust.h; Windows: a real folder, not a link).
 enum class FolderTrust { Trusted, Missing, Link, NotAFolder, ForeignOwner, WritableByOthers };
 
 enum class MoveResult { Moved, TargetExists, Failed };

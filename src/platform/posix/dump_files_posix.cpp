@@ -7,22 +7,16 @@
 
 #include "platform/dump_files.h"
 #include "platform/posix/descriptor_output_file.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
 namespace {
 
-// Whether a user other than this run's could add, remove or replace entries.
-bool SharedWithOthers(const struct stat& folder) {
-    const uid_t self = ::geteuid();
-    if (folder.st_uid != self && folder.st_uid != 0) return true;
-    if (folder.st_mode & S_IWOTH) return true;
-    return (folder.st_mode & S_IWGRP) && folder.st_gid != ::getegid();
-}
-
+// Whether a user other than this run's (root aside) could add, remove or
+// replace entries: a folder the one folder rule does not trust.
 bool SharedFolder(const std::string& folder) {
-    struct stat info {};
-    return ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || SharedWithOthers(info);
+    return JudgeFolderAt(folder.empty() ? "." : folder.c_str()) != FolderTrust::Trusted;
 }
 
 // False when a folder on the way is a symbolic link that sits in a folder

@@ -26,6 +26,7 @@
 #include "platform/calendar_fields.h"
 #include "platform/log_ports.h"
 #include "platform/posix/descriptor_write.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -188,15 +189,9 @@ MoveResult CopyKeepingTimes(const Place& from, const Place& to) {
     return MoveResult::Moved;
 }
 
-FolderTrust TrustOf(const struct stat& info) {
-    if (S_ISLNK(info.st_mode)) return FolderTrust::Link;
-    if (!S_ISDIR(info.st_mode)) return FolderTrust::NotAFolder;
-    if (info.st_uid != ::geteuid() && info.st_uid != 0) return FolderTrust::ForeignOwner;
-    // Group or world write would let others plant links or remove logs,
-    // sticky bit or not.
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return FolderTrust::WritableByOthers;
-    return FolderTrust::Trusted;
-}
+// Others' write would let them plant links or remove logs (the one folder
+// rule, platform/posix/folder_trust.h).
+FolderTrust TrustOf(const struct stat& info) { return JudgeFolder(info); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor_write.h"
+#include "platform/posix/folder_trust.h"
 #include "platform/registry.h"
 
 namespace wexal::platform {
@@ -101,10 +102,7 @@ long CheckStoreFolder(const std::string& folder) {
     if (::geteuid() != 0) return kRegistryOk;
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return StoreErrnoResult(errno);
-    const bool foreignOwner = info.st_uid != 0;
-    const bool everyoneWrites = (info.st_mode & S_IWOTH) != 0;
-    const bool groupWrites = (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0;
-    return (foreignOwner || everyoneWrites || groupWrites) ? kRegistryAccessDenied : kRegistryOk;
+    return JudgeFolder(info) == FolderTrust::Trusted ? kRegistryOk : kRegistryAccessDenied;
 }
 
 void RemoveStaleTemporaries(const std::string& target) {

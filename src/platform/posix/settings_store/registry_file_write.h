@@ -25,9 +25,10 @@ long MakeStoreFolders(const std::string& folder, unsigned mode);
 // that leads nowhere is refused: where it points was never a store file.
 long ResolveStoreTarget(const std::string& path, std::string* target);
 
-// A run as root writes only in folders no other user can change: one owned
-// by another user, writable by everyone, or writable by a group other than
-// root's could hold a planted link or file by the time of the write.
+// A run as root writes only in folders the one folder rule trusts
+// (platform/posix/folder_trust.h): one owned by another user, writable by
+// everyone, or writable by a group other than root's could hold a planted
+// link or file by the time of the write.
 long CheckStoreFolder(const std::string& folder);
 
 // Temporaries are "<target>.tmp.XXXXXX" (mkstemp), made and renamed only

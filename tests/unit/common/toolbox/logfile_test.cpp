@@ -299,7 +299,13 @@ TEST_F(LogFileTest, AFolderOthersCouldTamperWithIsRefusedAndTheDebuggerToldWhy) 
          },
          L"Velmaro", L"it is a symbolic link", false},
         {"Logs is writable by the group",
-         [](const auto& velmaro, const auto&) { std::filesystem::permissions(velmaro / "Logs", std::filesystem::perms(0770)); },
+         [](const auto& velmaro, const auto&) {
+             std::filesystem::permissions(velmaro / "Logs", std::filesystem::perms(0770));
+             // A group other than root's (a user's own group never is).
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown((velmaro / "Logs").c_str(), static_cast<uid_t>(-1), 65534), 0);
+             }
+         },
          L"Velmaro/Logs", L"other users can write to it", false},
         {"the archive belongs to another user",
          [](const auto& velmaro, const auto&) {

@@ -151,6 +151,12 @@ TEST_F(PosixLogStorageTest, OnlyARealFolderNoOtherUserCanWriteIsTrusted) {
     Put("file", "x");
     for (const char* name : {"group", "world", "sticky"}) fs::create_directories(folder_ / name);
     ::chmod((folder_ / "group").c_str(), 0770);
+    // Another user's group: as root the folder would otherwise be in root's
+    // group, whose write the folder rule allows (a user's own group is never
+    // root's).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((folder_ / "group").c_str(), static_cast<uid_t>(-1), 65534), 0);
+    }
     ::chmod((folder_ / "world").c_str(), 0757);
     ::chmod((folder_ / "sticky").c_str(), 01777);
     struct Case {
@@ -164,6 +170,9 @@ TEST_F(PosixLogStorageTest, OnlyARealFolderNoOtherUserCanWriteIsTrusted) {
     };
     for (const Case& c : cases) EXPECT_EQ(storage_.CheckFolder(Path(c.name)), c.trust) << c.name;
     if (::geteuid() == 0) {
+        fs::create_directories(folder_ / "roots-group");
+        ::chmod((folder_ / "roots-group").c_str(), 0770);
+        EXPECT_EQ(storage_.CheckFolder(Path("roots-group")), FolderTrust::Trusted) << "root's group may write";
         ASSERT_EQ(::chown((folder_ / "real").c_str(), 65534, 65534), 0);
         EXPECT_EQ(storage_.CheckFolder(Path("real")), FolderTrust::ForeignOwner);
     }
