@@ -46,6 +46,9 @@ public:
     MoveResult Move(const std::wstring& from, const std::wstring& to) override;
     bool Delete(const std::wstring& path) override;
     bool InUse(const std::wstring& path) override;
+#ifndef _WIN32
+    void DeleteUnused(const std::vector<std::wstring>& paths, const std::atomic<bool>* stop) override;
+#endif
     std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) override;
 
 private:

@@ -3,6 +3,7 @@
 // archive is ordered by, moves that never replace, and the open log file).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,15 @@ public:
     // process), which the sweep must leave alone. Where the system itself
     // refuses to move or delete an open log (Windows), always false.
     virtual bool InUse(const std::wstring& path) = 0;
+    // Deletes each of the files that is not in use, in order, until *stop
+    // is set (when given): InUse and Delete for each, unless the platform
+    // can tell at once which files are in use.
+    virtual void DeleteUnused(const std::vector<std::wstring>& paths, const std::atomic<bool>* stop) {
+        for (const std::wstring& path : paths) {
+            if (stop && *stop) return;
+            if (!InUse(path)) Delete(path);
+        }
+    }
     // Null when it cannot be opened, with the reason in *failure. Never opens
     // through a link, nor a file another running logger has open.
     virtual std::unique_ptr<LogFile> Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) = 0;

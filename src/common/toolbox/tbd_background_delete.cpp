@@ -32,10 +32,7 @@ void DeleteInBackground(std::vector<std::wstring> paths) {
     if (paths.empty()) return;
     wexal::platform::LogStorage* storage = TbdGetState().platform.storage;
     auto deleteAll = [storage](const std::vector<std::wstring>& files, const std::atomic<bool>* abandon) {
-        for (const std::wstring& file : files) {
-            if (abandon && *abandon) return;
-            if (!storage->InUse(file)) storage->Delete(file);
-        }
+        storage->DeleteUnused(files, abandon);
     };
     // Starting a thread costs about what a few deletions do.
     if (paths.size() <= kDeletedAtOnce) {

@@ -13,15 +13,21 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/calendar_fields.h"
 #include "platform/log_ports.h"
@@ -83,13 +89,66 @@ struct Place {
 
 // Another open of the file holds a flock on it (flock locks belong to one
 // open, so this process's own log counts as well).
-bool LockedByAnotherOpen(const Place& file) {
+// False when the file cannot be looked at (errno tells why).
+bool LockedByAnotherOpen(const Place& file, bool* locked) {
+    *locked = false;
     const int fd = ::openat(file.at(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    *locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
-    return locked;
+    return true;
 }
+
+// Which file a name stood for when it was listed: device and inode.
+using FileIdentity = std::tuple<unsigned, unsigned, unsigned long long>;
+
+// The files an open holds an exclusive flock on, as the kernel lists them
+// in /proc/locks: one read for a whole list of deletions, instead of an
+// open, a lock test and a close per file. (A lock of a process in another
+// PID namespace is not listed there; the log's runs share one system.)
+class ExclusivelyLocked {
+public:
+    // Empty when the list cannot be read.
+    static std::optional<ExclusivelyLocked> Read() {
+        FILE* list = std::fopen("/proc/locks", "re");
+        if (list == nullptr) return std::nullopt;
+        ExclusivelyLocked locked;
+        char line[256];
+        while (std::fgets(line, sizeof line, list)) {
+            char type[16], mode[16], access[16];
+            unsigned major = 0, minor = 0;
+            unsigned long long inode = 0;
+            long pid = 0;
+            // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10952972 0 EOF"; a waiter's line has "->" and is skipped.
+            if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", type, mode, access, &pid, &major, &minor,
+                            &inode) != 7) {
+                continue;
+            }
+            if (std::strcmp(type, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0) {
+                locked.files_.insert({major, minor, inode});
+            }
+        }
+        std::fclose(list);
+        return locked;
+    }
+    // As LockedByAnotherOpen. With no lock listed at all the file is not
+    // even looked at, nor when the listing of its folder told which file it is.
+    bool Holds(const Place& file, const FileIdentity* listed, bool* locked) const {
+        *locked = false;
+        if (files_.empty()) return true;
+        if (listed) {
+            *locked = files_.count(*listed) != 0;
+            return true;
+        }
+        struct stat info {};
+        if (::fstatat(file.at(), file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        *locked = files_.count({major(info.st_dev), minor(info.st_dev), static_cast<unsigned long long>(info.st_ino)}) != 0;
+        return true;
+    }
+
+private:
+    std::set<FileIdentity> files_;
+};
 
 LocalTime ToLocal(const statx_timestamp& stamp) {
     tm local{};
@@ -103,11 +162,13 @@ LocalTime ToLocal(const statx_timestamp& stamp) {
 // Fills the entry from the file itself (not what a link points to). The
 // name is looked up in the open folder: a sweep may look at thousands of
 // earlier logs, and a whole path would be walked again for each.
-bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
+bool Describe(int folder, const std::string& name, LogFolderEntry* entry, FileIdentity* identity) {
     struct statx info {};
-    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE, &info) != 0) {
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE | STATX_INO, &info) !=
+        0) {
         return false;
     }
+    *identity = {info.stx_dev_major, info.stx_dev_minor, static_cast<unsigned long long>(info.stx_ino)};
     entry->isFolder = S_ISDIR(info.stx_mode);
     entry->isLink = S_ISLNK(info.stx_mode);
     // A move keeps the modification time, and a copy can set it again; the
@@ -121,7 +182,8 @@ bool Describe(int folder, const std::string& name, LogFolderEntry* entry) {
 // at by a few threads at once, since the start of the run waits for it.
 // Non-zero for each entry described. Plain bytes rather than a vector<bool>,
 // whose packed words the slices would share.
-std::vector<char> DescribeAll(int folder, const std::vector<std::string>& names, std::vector<LogFolderEntry>* entries) {
+std::vector<char> DescribeAll(int folder, const std::vector<std::string>& names, std::vector<LogFolderEntry>* entries,
+                              std::vector<FileIdentity>* identities) {
     std::vector<char> ok(names.size(), 0);
     if (names.empty()) return ok;
     constexpr size_t kPerThread = 1024;
@@ -129,7 +191,9 @@ std::vector<char> DescribeAll(int folder, const std::vector<std::string>& names,
     const size_t threads = std::min(kMaxThreads, (names.size() + kPerThread - 1) / kPerThread);
     // Each slice writes only its own elements.
     auto describeSlice = [&](size_t slice, size_t count) {
-        for (size_t i = slice; i < names.size(); i += count) ok[i] = Describe(folder, names[i], &(*entries)[i]);
+        for (size_t i = slice; i < names.size(); i += count) {
+            ok[i] = Describe(folder, names[i], &(*entries)[i], &(*identities)[i]);
+        }
     };
     std::vector<std::thread> helpers;
     for (size_t slice = 1; slice < threads; ++slice) {
@@ -199,6 +263,8 @@ FolderTrust TrustOf(const struct stat& info) { return JudgeFolder(info); }
 struct SystemLogStorage::HeldFolders {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<FolderHandle>> byPath;
+    // The files the last listings of their folders found, by path.
+    std::map<std::string, FileIdentity> listed;
 
     Place Resolve(const std::wstring& path) {
         const std::string native = ToNativePath(path);
@@ -206,17 +272,51 @@ struct SystemLogStorage::HeldFolders {
         if (slash != std::string::npos && slash + 1 < native.size()) {
             std::lock_guard<std::mutex> lock(mutex);
             auto found = byPath.find(native.substr(0, slash == 0 ? 1 : slash));
-            struct stat info {};
-            if (found != byPath.end()) {
-                // A held folder that was removed since is let go: its path may
-                // name a new folder, checked again before it is held.
-                if (::fstat(found->second->fd, &info) == 0 && info.st_nlink > 0) {
-                    return Place{found->second, native.substr(slash + 1)};
-                }
-                byPath.erase(found);
-            }
+            if (found != byPath.end()) return Place{found->second, native.substr(slash + 1)};
         }
         return Place{nullptr, native};
+    }
+    // Runs the step (true when it succeeded) in the path's held folder. The
+    // folder is not looked at before every step: only when a step fails
+    // there for a missing name is it asked whether it was removed since; then
+    // it is let go (its path may name a new folder, checked again before it
+    // is held) and the step runs once more on the whole path.
+    template <class Step>
+    bool Through(const std::wstring& path, const Step& step) {
+        const Place place = Resolve(path);
+        if (step(place)) return true;
+        if (errno != ENOENT || !place.folder) return false;
+        struct stat info {};
+        if (::fstat(place.folder->fd, &info) != 0 || info.st_nlink > 0) {
+            errno = ENOENT;
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto held = byPath.begin(); held != byPath.end();) {
+                held = held->second == place.folder ? byPath.erase(held) : std::next(held);
+            }
+        }
+        errno = ENOENT;
+        return step(Place{nullptr, ToNativePath(path)});
+    }
+    // The identity a listing found for the file at the path, taken: it
+    // serves one deletion. Null when no listing told.
+    std::optional<FileIdentity> TakeListed(const std::wstring& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = listed.find(ToNativePath(path));
+        if (found == listed.end()) return std::nullopt;
+        const FileIdentity identity = found->second;
+        listed.erase(found);
+        return identity;
+    }
+    void Remember(std::string path, const FileIdentity& identity) {
+        std::lock_guard<std::mutex> lock(mutex);
+        listed[std::move(path)] = identity;
+    }
+    bool Holds(const std::wstring& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return byPath.count(ToNativePath(path)) != 0;
     }
     void Hold(const std::wstring& path, std::shared_ptr<FolderHandle> folder) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -238,24 +338,37 @@ bool SystemLogStorage::IsAbsolute(const std::wstring& path) const { return !path
 bool SystemLogStorage::NamesIgnoreCase() const { return false; }
 
 FolderResult SystemLogStorage::CreateFolder(const std::wstring& path) {
-    const Place place = held_->Resolve(path);
-    const bool created = ::mkdirat(place.at(), place.c_str(), kFolderMode) == 0;
-    if (!created && errno != EEXIST) return FolderResult::Failed;
-    // A folder made inside a held one is held too, once it passes the check.
-    if (place.folder) CheckFolder(path);
+    bool created = false;
+    bool inHeldFolder = false;
+    const bool made = held_->Through(path, [&](const Place& place) {
+        created = ::mkdirat(place.at(), place.c_str(), kFolderMode) == 0;
+        inHeldFolder = place.folder != nullptr;
+        return created || errno == EEXIST;
+    });
+    if (!made) return FolderResult::Failed;
+    // A folder made inside a held one is held too, once it passes the check;
+    // one that is held already stays as it was checked.
+    if (inHeldFolder && (created || !held_->Holds(path))) CheckFolder(path);
     return created ? FolderResult::Created : FolderResult::AlreadyExists;
 }
 
 FolderTrust SystemLogStorage::CheckFolder(const std::wstring& path) {
-    const Place place = held_->Resolve(path);
     held_->Hold(path, nullptr);
-    const int fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = -1;
+    FolderTrust refused = FolderTrust::Missing;
+    held_->Through(path, [&](const Place& place) {
+        fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) return true;
         struct stat info {};
-        if (::fstatat(place.at(), place.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return FolderTrust::Missing;
+        if (::fstatat(place.at(), place.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            refused = FolderTrust::Missing;
+            return false;
+        }
         const FolderTrust trust = TrustOf(info);
-        return trust == FolderTrust::Trusted ? FolderTrust::NotAFolder : trust;
-    }
+        refused = trust == FolderTrust::Trusted ? FolderTrust::NotAFolder : trust;
+        return true;
+    });
+    if (fd < 0) return refused;
     auto folder = std::make_shared<FolderHandle>(fd);
     // The open folder itself is checked, not its name: what is held is
     // exactly what passed.
@@ -267,16 +380,19 @@ FolderTrust SystemLogStorage::CheckFolder(const std::wstring& path) {
 }
 
 bool SystemLogStorage::RemoveFolder(const std::wstring& path) {
-    const Place place = held_->Resolve(path);
-    if (::unlinkat(place.at(), place.c_str(), AT_REMOVEDIR) != 0) return false;
-    held_->Hold(path, nullptr);
-    return true;
+    const bool removed = held_->Through(
+        path, [](const Place& place) { return ::unlinkat(place.at(), place.c_str(), AT_REMOVEDIR) == 0; });
+    if (removed) held_->Hold(path, nullptr);
+    return removed;
 }
 
 std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, const std::wstring& namePrefix) {
     // The folder's own entry in its parent: a held folder is listed through its descriptor.
-    const Place place = held_->Resolve(folder.empty() ? std::wstring(L".") : folder + L"/.");
-    const int fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = -1;
+    held_->Through(folder.empty() ? std::wstring(L".") : folder + L"/.", [&fd](const Place& place) {
+        fd = ::openat(place.at(), place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0;
+    });
     if (fd < 0) return {};
     DIR* directory = ::fdopendir(fd);
     if (directory == nullptr) {
@@ -294,24 +410,26 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
         names.push_back(name);
         entries.push_back(std::move(entry));
     }
-    const std::vector<char> described = DescribeAll(::dirfd(directory), names, &entries);
+    std::vector<FileIdentity> identities(names.size());
+    const std::vector<char> described = DescribeAll(::dirfd(directory), names, &entries, &identities);
     ::closedir(directory);
     // An entry removed between the listing and its description is left out.
     std::vector<LogFolderEntry> present;
     present.reserve(entries.size());
+    std::string prefix = ToNativePath(folder.empty() ? std::wstring(L".") : folder);
+    if (prefix.back() != '/') prefix += '/';
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (described[i] != 0) present.push_back(std::move(entries[i]));
+        if (described[i] == 0) continue;
+        held_->Remember(prefix + names[i], identities[i]);
+        present.push_back(std::move(entries[i]));
     }
     return present;
 }
 
-MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& to) {
-    const Place source = held_->Resolve(from);
-    const Place target = held_->Resolve(to);
-    struct stat info {};
-    if (::fstatat(source.at(), source.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-        return MoveResult::Failed;
-    }
+namespace {
+
+// The move itself, once the source is known to be a regular file.
+MoveResult MoveFile(const Place& source, const Place& target) {
     if (::renameat2(source.at(), source.c_str(), target.at(), target.c_str(), RENAME_NOREPLACE) == 0) {
         return MoveResult::Moved;
     }
@@ -328,19 +446,67 @@ MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& 
     return CopyKeepingTimes(source, target);
 }
 
-bool SystemLogStorage::Delete(const std::wstring& path) {
-    const Place place = held_->Resolve(path);
-    return ::unlinkat(place.at(), place.c_str(), 0) == 0;
+}  // namespace
+
+MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& to) {
+    Place source;
+    struct stat info {};
+    if (!held_->Through(from, [&](const Place& place) {
+            source = place;
+            return ::fstatat(place.at(), place.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        }) ||
+        !S_ISREG(info.st_mode)) {
+        return MoveResult::Failed;
+    }
+    MoveResult result = MoveResult::Failed;
+    held_->Through(to, [&](const Place& target) {
+        result = MoveFile(source, target);
+        return result != MoveResult::Failed;
+    });
+    return result;
 }
 
-bool SystemLogStorage::InUse(const std::wstring& path) { return LockedByAnotherOpen(held_->Resolve(path)); }
+bool SystemLogStorage::Delete(const std::wstring& path) {
+    return held_->Through(path, [](const Place& place) { return ::unlinkat(place.at(), place.c_str(), 0) == 0; });
+}
+
+bool SystemLogStorage::InUse(const std::wstring& path) {
+    bool locked = false;
+    held_->Through(path, [&locked](const Place& place) { return LockedByAnotherOpen(place, &locked); });
+    return locked;
+}
+
+void SystemLogStorage::DeleteUnused(const std::vector<std::wstring>& paths, const std::atomic<bool>* stop) {
+    // Reading the kernel's list costs about what probing a few files does.
+    constexpr size_t kProbedOneByOne = 4;
+    const std::optional<ExclusivelyLocked> locked =
+        paths.size() > kProbedOneByOne ? ExclusivelyLocked::Read() : std::nullopt;
+    // The files were listed just before; a logger starting meanwhile opens a
+    // new log, never one of these, so the listing still tells which file a
+    // name stands for.
+    for (const std::wstring& path : paths) {
+        if (stop && *stop) return;
+        const std::optional<FileIdentity> listed = held_->TakeListed(path);
+        held_->Through(path, [&](const Place& place) {
+            bool inUse = false;
+            if (locked ? !locked->Holds(place, listed ? &*listed : nullptr, &inUse)
+                       : !LockedByAnotherOpen(place, &inUse)) {
+                return false;
+            }
+            return inUse || ::unlinkat(place.at(), place.c_str(), 0) == 0;
+        });
+    }
+}
 
 std::unique_ptr<LogFile> SystemLogStorage::Open(const std::wstring& path, OpenMode mode, OpenFailure* failure) {
     *failure = OpenFailure::None;
-    const Place place = held_->Resolve(path);
     const int flags =
         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (mode == OpenMode::CreateNew ? O_EXCL : 0);
-    const int fd = ::openat(place.at(), place.c_str(), flags, kFileMode);
+    int fd = -1;
+    held_->Through(path, [&](const Place& place) {
+        fd = ::openat(place.at(), place.c_str(), flags, kFileMode);
+        return fd >= 0;
+    });
     if (fd < 0) {
         *failure = errno == EEXIST ? OpenFailure::Exists : OpenFailure::Failed;
         return nullptr;

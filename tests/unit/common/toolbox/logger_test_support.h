@@ -222,6 +222,9 @@ public:
     }
     bool Delete(const std::wstring& path) override { return real_.Delete(path); }
     bool InUse(const std::wstring& path) override { return real_.InUse(path); }
+    void DeleteUnused(const std::vector<std::wstring>& paths, const std::atomic<bool>* stop) override {
+        real_.DeleteUnused(paths, stop);
+    }
     std::unique_ptr<wexal::platform::LogFile> Open(const std::wstring& path, wexal::platform::OpenMode mode,
                                                    wexal::platform::OpenFailure* failure) override {
         if (failOpen) {

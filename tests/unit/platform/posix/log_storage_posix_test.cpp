@@ -8,12 +8,15 @@
 #include <semaphore.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/log_ports.h"
 
@@ -132,6 +135,73 @@ TEST_F(PosixLogStorageTest, ARunningLoggersFileIsLockedAgainstEveryOtherOpen) {
     EXPECT_EQ(Read("WEXAL a.txt"), "running");
     running.reset();
     EXPECT_FALSE(storage_.InUse(Path("WEXAL a.txt")));
+}
+
+TEST_F(PosixLogStorageTest, DeletingManyLeavesEveryRunningLoggersFileAlone) {
+    OpenFailure failure = OpenFailure::None;
+    auto running = Open("WEXAL ours.txt", OpenMode::Truncate, &failure);
+    ASSERT_TRUE(running);
+    Put("WEXAL theirs.txt", "theirs");
+    // Another process's running logger: it holds its log's lock until told to go.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = ::open((folder_ / "WEXAL theirs.txt").c_str(), O_WRONLY | O_APPEND);
+        const char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &byte, 1);
+        char wait = 0;
+        (void)!::read(done[0], &wait, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    std::vector<std::wstring> paths;
+    for (const char* name : {"WEXAL 1.txt", "WEXAL 2.txt", "WEXAL 3.txt"}) {
+        Put(name, "earlier");
+        paths.push_back(Path(name));
+    }
+    paths.insert(paths.begin() + 1, {Path("WEXAL ours.txt"), Path("WEXAL theirs.txt"), Path("WEXAL gone.txt")});
+
+    const std::atomic<bool> stop{false};
+    storage_.DeleteUnused(paths, &stop);
+    EXPECT_TRUE(fs::exists(folder_ / "WEXAL ours.txt"));
+    EXPECT_EQ(Read("WEXAL theirs.txt"), "theirs");
+    for (const char* name : {"WEXAL 1.txt", "WEXAL 2.txt", "WEXAL 3.txt"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(other, nullptr, 0);
+    running.reset();
+    Put("WEXAL 4.txt", "earlier");
+    const std::atomic<bool> stopped{true};
+    storage_.DeleteUnused({Path("WEXAL 4.txt")}, &stopped);
+    EXPECT_TRUE(fs::exists(folder_ / "WEXAL 4.txt")) << "a stop ends the deletions";
+    storage_.DeleteUnused({Path("WEXAL ours.txt"), Path("WEXAL theirs.txt"), Path("WEXAL 4.txt")}, nullptr);
+    EXPECT_TRUE(fs::is_empty(folder_)) << "no lock is left, so nothing stays";
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+TEST_F(PosixLogStorageTest, AHeldFolderRemovedAndMadeAgainIsUsedAnew) {
+    const fs::path logs = folder_ / "logs";
+    fs::create_directories(logs);
+    ::chmod(logs.c_str(), 0750);
+    ASSERT_EQ(storage_.CheckFolder(logs.wstring()), FolderTrust::Trusted);
+    // Removed and made again from outside while held.
+    fs::remove_all(logs);
+    fs::create_directories(logs);
+    ::chmod(logs.c_str(), 0750);
+    OpenFailure failure = OpenFailure::None;
+    auto file = storage_.Open((logs / "WEXAL.txt").wstring(), OpenMode::CreateNew, &failure);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(fs::exists(logs / "WEXAL.txt"));
+    EXPECT_EQ(storage_.CreateFolder((logs / "archive").wstring()), FolderResult::Created);
+    EXPECT_TRUE(fs::is_directory(logs / "archive"));
+    EXPECT_EQ(storage_.Move((logs / "WEXAL.txt").wstring(), (logs / "archive" / "WEXAL.txt").wstring()),
+              MoveResult::Moved);
+    EXPECT_EQ(storage_.List((logs / "archive").wstring(), L"").size(), 1u);
 }
 
 TEST_F(PosixLogStorageTest, FilesAndFoldersAreMadeForTheOwnerAndItsGroup) {
