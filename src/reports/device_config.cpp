@@ -88,7 +88,9 @@ int32_t CDeviceConfig::GetDeviceConfig(run::ReportSink& sink) {
     sink.WriteLine(L"==== WWAN device configuration ===\r\n");
     run::DeviceConfigurationRecord& noted = sink.record().deviceConfiguration.emplace();
 
-    noted.modelId = ReadText(ReadModelId(ports_.modem, &model), model);
+    // The model ID line is written whatever the read gave, and so is its value.
+    ReadModelId(ports_.modem, &model);
+    noted.modelId = BufferText(model);
     sink.WriteLine(FittedLine(L"  Model ID:\t\t%S\r\n", model.str()));
     noted.manufacturer = ReadText(ReadManufacturer(ports_.modem, &manufacturer), manufacturer);
     if (noted.manufacturer) sink.WriteLine(FittedLine(L"  Manufacturer:\t\t%S\r\n", manufacturer.str()));

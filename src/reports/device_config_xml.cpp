@@ -62,7 +62,9 @@ int32_t CDeviceConfigXml::GetDeviceConfig(run::ReportSink& sink) {
     sink.WriteLine(L"\t<DeviceConfiguration>\r\n");
     run::DeviceConfigurationRecord& noted = sink.record().deviceConfiguration.emplace();
 
-    noted.modelId = ReadText(ReadModelId(ports_.modem, &model), model);
+    // The model ID line is written whatever the read gave, and so is its value.
+    ReadModelId(ports_.modem, &model);
+    noted.modelId = BufferText(model);
     sink.WriteLine(FittedLine(L"\t\t<ModelID>%S</ModelID>\r\n", XmlValue(model.str())));
     noted.manufacturer = ReadText(ReadManufacturer(ports_.modem, &manufacturer), manufacturer);
     if (noted.manufacturer) {

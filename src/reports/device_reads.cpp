@@ -64,13 +64,15 @@ const wchar_t* GpsText(uint32_t gpsCapability) { return gpsCapability == 0 ? L"N
 
 std::optional<std::wstring> ReadText(uint32_t rc, const ModemString& text) {
     if (rc != 0) return std::nullopt;
-    return text::DecodeNarrow(text.c_str());
+    return BufferText(text);
 }
+
+std::wstring BufferText(const ModemString& text) { return text::DecodeNarrow(text.c_str()); }
 
 run::StringRead NoteRead(uint32_t rc, const ModemString& text) {
     run::StringRead read;
     read.errorCode = rc;
-    if (rc == 0) read.value = text::DecodeNarrow(text.c_str());
+    if (rc == 0) read.value = BufferText(text);
     return read;
 }
 

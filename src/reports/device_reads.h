@@ -51,6 +51,9 @@ const wchar_t* GpsText(uint32_t gpsCapability);
 // What a read gave, for the run's report record: the text, decoded as every
 // "%S" decodes it, only when the read succeeded.
 std::optional<std::wstring> ReadText(uint32_t rc, const ModemString& text);
+// The buffer's text whatever the read gave, for a value the report prints
+// even after a failed read (the model ID).
+std::wstring BufferText(const ModemString& text);
 run::StringRead NoteRead(uint32_t rc, const ModemString& text);
 void NoteFirmwareInfo(const FirmwareInfo& info, run::DeviceConfigurationRecord* noted);
 

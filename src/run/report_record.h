@@ -36,7 +36,7 @@ struct ComputerRecord {
 };
 
 struct DeviceConfigurationRecord {
-    std::optional<std::wstring> modelId;  // absent when GetModelID failed
+    std::optional<std::wstring> modelId;  // printed whatever GetModelID gave
     std::optional<std::wstring> manufacturer;
     std::optional<std::wstring> voiceNumber;
     std::optional<std::wstring> hardwareRevision;

@@ -22,10 +22,7 @@
 // instead of comparing, for writing a new scenario; review the bytes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -35,6 +32,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "json_report_check.h"
 #include "scenario_masks.h"
 
 namespace wexal::e2e {
@@ -284,27 +282,6 @@ std::vector<std::string> ReportScenarioNames() {
     return names;
 }
 
-// What json_report_check.py printed, and its exit status.
-struct CheckResult {
-    std::string output;
-    int status = -1;
-};
-
-CheckResult CheckJsonReport(const fs::path& json, const fs::path& xml) {
-    const std::string command = "python3 '" + std::string(WEXAL_E2E_JSON_CHECK) + "' '" +
-                                std::string(WEXAL_REPORT_SCHEMA) + "' '" + json.string() + "' '" + xml.string() +
-                                "' 2>&1";
-    CheckResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 TEST_P(JsonReportAgreement, JsonPassesTheSchemaAndAgreesWithTheXml) {
     SkipWhenNotBuilt();
     if (IsSkipped()) return;
@@ -322,8 +299,8 @@ TEST_P(JsonReportAgreement, JsonPassesTheSchemaAndAgreesWithTheXml) {
     xml.replace_extension(".xml");
     ASSERT_TRUE(fs::exists(xml)) << xml;
 
-    const CheckResult check = CheckJsonReport(reports[0], xml);
-    if (check.status == 77 || check.status == 127) GTEST_SKIP() << check.output;
+    const JsonCheck check = CheckJsonReport(reports[0], xml);
+    if (check.Unavailable()) GTEST_SKIP() << check.output;
     EXPECT_EQ(check.status, 0) << TargetName(target()) << ":\n" << check.output << ReadBytes(reports[0]);
 }
 

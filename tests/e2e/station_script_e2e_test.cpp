@@ -1,6 +1,7 @@
-// What station scripts rely on from outside: "--version", "--help", and the
-// exit status of "-exitstatus" from the real binaries, each target with its
-// simulator.
+// What station scripts rely on from outside: "--version", "--help", the
+// exit status of "-exitstatus", and the JSON report of runs whose reads fail
+// or whose modem strings hold any byte, from the real binaries, each target
+// with its simulator.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "json_report_check.h"
 
 namespace wexal::e2e {
 namespace {
@@ -78,6 +80,64 @@ TEST_P(ExitStatusE2e, EndsWithTheStatusAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExitStatusE2e,
                          ::testing::Combine(::testing::ValuesIn(kStatusCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Windows" : "_Native");
+                         });
+
+// The shapes the scenarios do not reach: failed reads, failed samples and
+// measurements, unnamed numbers, and modem strings with control characters
+// and bytes above 127 (each target decodes those in its own code page; the
+// JSON must still say what the XML says).
+struct JsonCase {
+    const char* name;
+    std::string scenario;
+    std::vector<std::string> args;
+};
+
+const JsonCase kJsonCases[] = {
+    {"FailedReads",
+     "GetSerialNumbers.result = 12\nUIMGetICCID.result = 3\nGetManufacturer.result = 2\n"
+     "GetModelID.result = 1\nGetFirmwareInfo.result = 4\n",
+     {"-conf", "-im", "-ic", "-ts"}},
+    {"FailedSamplesAndEveryTechnology",
+     "VelGetSignalStrengthInfo.result = 0, 1071, 0\nVelGetSignalStrengthInfo.gsmRssi = -70\n"
+     "VelGetSignalStrengthInfo.wcdmaRssi = -80\nVelGetSignalStrengthInfo.wcdmaEcio = -6\n"
+     "VelGetSignalStrengthInfo.cdmaRssi = -90\nVelGetSignalStrengthInfo.hdrRssi = -95\n"
+     "VelGetSignalStrengthInfo.hdrSinr = 8\n",
+     {"-rs", "3", "-ts"}},
+    {"FailedMeasurementWithTimes",
+     "VelNasGetRssiFtm.rssi[*,*,*,*,*] = -705\nVelNasGetRssiFtm.result[0,2,1,20,*] = 3\n",
+     {"-ant", "0", "-mod", "2", "-bnd", "1", "-cha", "10|20", "-th", "-70", "-ts"}},
+    {"AnyModemByte",
+     "GetModelID.model = \"M\\x01\\x7f<&>\\x1b[1m\\xe9\\xff\"\n"
+     "GetManufacturer.manufacturer = \"Caf\\xc3\\xa9 \\\"Q\\\"\\t\\x80\"\n"
+     "GetSerialNumbers.imei = \"35\\x8f\\x9d\"\nGetFirmwareInfo.carrier = 3\n"
+     "GetFirmwareInfo.technology = 0\nGetFirmwareInfo.gps = 0\n",
+     {"-conf", "-im"}},
+};
+
+class JsonReportE2e : public ::testing::TestWithParam<std::tuple<JsonCase, bool>> {};
+
+TEST_P(JsonReportE2e, PassesTheSchemaAndAgreesWithTheXml) {
+    const auto& [c, windows] = GetParam();
+    if (windows) {
+        WEXAL_REQUIRE_WINDOWS();
+    } else {
+        WEXAL_REQUIRE_NATIVE();
+    }
+    ToolEnvironment env;
+    env.SetScenario(c.scenario);
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"-xml", "-json", "-o:", "report"}) args.push_back(more);
+    const ToolRun run = windows ? env.RunWindows(args) : env.Run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonCheck check = CheckJsonReport(env.Path("report.json"), env.Path("report.xml"));
+    if (check.Unavailable()) GTEST_SKIP() << check.output;
+    EXPECT_EQ(check.status, 0) << check.output << env.ReadFile("report.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonReportE2e, ::testing::Combine(::testing::ValuesIn(kJsonCases), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_Windows" : "_Native");
