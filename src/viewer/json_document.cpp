@@ -44,17 +44,22 @@ public:
 
     JsonDocument Read() {
         JsonDocument document;
+        // Values are read in place, so a fault leaves the tree as far as
+        // it was read: a report cut short keeps its first samples.
+        JsonValue root;
+        bool started = false;
         try {
             if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
             SkipSpace();
             if (AtEnd()) Fail("the file holds no JSON value");
-            JsonValue root = ReadValue(0);
+            started = true;
+            ReadValue(0, &root);
             SkipSpace();
             if (!AtEnd()) Fail("more after the end of the JSON document" + Found());
-            document.root = std::move(root);
         } catch (const Stop& stop) {
             document.fault = stop.fault;
         }
+        if (started) document.root = std::move(root);
         return document;
     }
 
@@ -81,10 +86,10 @@ private:
         at_ += word.size();
     }
 
-    JsonValue ReadValue(int depth) {
+    void ReadValue(int depth, JsonValue* into) {
         if (depth > kDeepestNesting) Fail("values nested deeper than a report's");
         if (AtEnd()) Fail("the file ends where a value should be: the report is not complete");
-        JsonValue value;
+        JsonValue& value = *into;
         value.line = line_;
         const char c = bytes_[at_];
         if (c == '{') {
@@ -94,8 +99,8 @@ private:
             value.kind = JsonValue::Kind::kArray;
             ReadArray(&value, depth);
         } else if (c == '"') {
-            value.kind = JsonValue::Kind::kString;
             value.text = ReadString();
+            value.kind = JsonValue::Kind::kString;  // a string cut short stays null
         } else if (c == 't') {
             ExpectWord("true");
             value.kind = JsonValue::Kind::kBool;
@@ -110,7 +115,6 @@ private:
         } else {
             Fail("expected a JSON value" + Found());
         }
-        return value;
     }
 
     void ReadObject(JsonValue* object, int depth) {
@@ -132,8 +136,8 @@ private:
             if (AtEnd() || bytes_[at_] != ':') Fail("expected ':' after the key \"" + key + "\"" + Found());
             ++at_;
             SkipSpace();
-            JsonValue value = ReadValue(depth + 1);
-            object->members.push_back({std::move(key), std::move(value)});
+            object->members.push_back({std::move(key), JsonValue{}});
+            ReadValue(depth + 1, &object->members.back().value);
             SkipSpace();
             if (AtEnd()) Fail("the file ends inside an object: the report is not complete");
             if (bytes_[at_] == ',') {
@@ -157,7 +161,14 @@ private:
         }
         for (;;) {
             SkipSpace();
-            array->items.push_back(ReadValue(depth + 1));
+            array->items.emplace_back();
+            try {
+                ReadValue(depth + 1, &array->items.back());
+            } catch (const Stop&) {
+                // An item cut before anything of it was read is no item.
+                if (array->items.back().kind == JsonValue::Kind::kNull) array->items.pop_back();
+                throw;
+            }
             SkipSpace();
             if (AtEnd()) Fail("the file ends inside an array: the report is not complete");
             if (bytes_[at_] == ',') {

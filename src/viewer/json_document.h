@@ -42,7 +42,9 @@ struct JsonFault {
 };
 
 struct JsonDocument {
-    std::optional<JsonValue> root;  // only when the whole text was read
+    // As far as it was read: after a fault the values read before it are
+    // kept, a value cut short is null.
+    std::optional<JsonValue> root;
     std::optional<JsonFault> fault;
 };
 

@@ -224,21 +224,25 @@ Report ReadJsonReport(std::string_view source, std::string_view bytes) {
     report.source = std::string(source);
     report.format = "JSON";
     const JsonDocument document = ReadJsonDocument(bytes);
-    if (document.fault) {
-        report.problem = ReadProblem::At(source, document.fault->line, document.fault->message);
-        return report;
-    }
+    if (document.fault) report.problem = ReadProblem::At(source, document.fault->line, document.fault->message);
+    if (!document.root) return report;
     const JsonValue& root = *document.root;
     const JsonValue* kind = root.kind == Kind::kObject ? root.Member("report") : nullptr;
     if (kind == nullptr || kind->kind != Kind::kString || kind->text != "wexal") {
-        report.problem = ReadProblem::At(source, root.line, "not a WEXAL report: JSON without \"report\": \"wexal\"");
+        if (!report.problem) {
+            report.problem =
+                ReadProblem::At(source, root.line, "not a WEXAL report: JSON without \"report\": \"wexal\"");
+        }
         return report;
     }
     const JsonValue* version = root.Member("formatVersion");
     if (version == nullptr || version->kind != Kind::kNumber || !version->integral ||
         version->integer != kFormatVersion) {
-        report.problem = ReadProblem::At(source, version != nullptr ? version->line : root.line,
-                                         "a report format this wexal-report does not read (it reads formatVersion 1)");
+        if (!report.problem) {
+            report.problem =
+                ReadProblem::At(source, version != nullptr ? version->line : root.line,
+                                "a report format this wexal-report does not read (it reads formatVersion 1)");
+        }
         return report;
     }
     report.recognised = true;
@@ -247,7 +251,10 @@ Report ReadJsonReport(std::string_view source, std::string_view bytes) {
         ReadSamples(root, &report.signal);
         ReadSweep(root, &report.sweep);
     } catch (const Stop& stop) {
-        report.problem = ReadProblem::At(source, stop.line, stop.message);
+        // A value of the wrong kind before the document's own fault comes first.
+        if (!document.fault || document.fault->line >= stop.line) {
+            report.problem = ReadProblem::At(source, stop.line, stop.message);
+        }
     }
     return report;
 }

@@ -60,12 +60,24 @@ std::string ManyKeys() {
     return object;
 }
 
+TEST(JsonDocument, ACutShortDocumentKeepsWhatCameBeforeTheCut) {
+    const JsonDocument document =
+        ReadJsonDocument("{\"imei\": \"3590\",\n \"samples\": [{\"rssi\": -62}, {\"rssi\": -6");
+    ASSERT_TRUE(document.fault);
+    ASSERT_TRUE(document.root);
+    EXPECT_EQ(document.root->Member("imei")->text, "3590");
+    const auto& samples = document.root->Member("samples")->items;
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].Member("rssi")->integer, -62);
+    EXPECT_EQ(samples[1].Member("rssi")->kind, JsonValue::Kind::kNumber);  // "-6" was read whole
+    EXPECT_FALSE(ReadJsonDocument("  ").root);
+}
+
 class JsonFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(JsonFaults, NameTheLineAndTheReason) {
     const JsonDocument document = ReadJsonDocument(GetParam().document);
     ASSERT_TRUE(document.fault);
-    EXPECT_FALSE(document.root);
     EXPECT_EQ(document.fault->line, GetParam().line);
     EXPECT_NE(document.fault->message.find(GetParam().message), std::string::npos) << document.fault->message;
 }

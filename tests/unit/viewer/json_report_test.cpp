@@ -94,6 +94,20 @@ TEST(JsonReport, ASweepCarriesItsLevelsVerdictsAndThreshold) {
     EXPECT_FALSE(sweep.measurements[1].level);
 }
 
+TEST(JsonReport, ARunStoppedMidwayKeepsItsSamplesAndSaysWhereItEnds) {
+    const std::string cut = kReport.substr(
+        0, kReport.find("{\"result\": \"ok\", \"errorCode\": null, \"dateTime\": \"2026-12-31T09:07:05"));
+    const Report report = ReadJsonReport("cut.json", cut);
+    ASSERT_TRUE(report.problem);
+    EXPECT_EQ(report.problem->message,
+              "cut.json:18: the file ends where a value should be: the report is not complete");
+    EXPECT_TRUE(report.recognised);
+    EXPECT_EQ(report.identity.imei->text, "359072061234567");
+    EXPECT_EQ(report.signal.sampleCount, 2);
+    EXPECT_EQ(report.signal.readings.size(), 2u);
+    EXPECT_FALSE(report.sweep.present);
+}
+
 struct FaultCase {
     const char* name;
     std::string document;
@@ -114,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JsonReportFaults,
     ::testing::Values(
         FaultCase{"CutShort", kReport.substr(0, kReport.find("\"ftmSweep\"")),
-                  "r.json:21: the file ends inside an object: the report is not complete", false},
+                  "r.json:21: the file ends inside an object: the report is not complete", true},
         FaultCase{"Foreign", "{\n  \"name\": \"package.json\"\n}",
                   "r.json:1: not a WEXAL report: JSON without \"report\": \"wexal\"", false},
         FaultCase{"NewerFormat", "{\"report\": \"wexal\",\n \"formatVersion\": 2}",
