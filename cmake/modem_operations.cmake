@@ -33,13 +33,14 @@ function(wexal_modem_operations prefix)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEXAL_MODEM_OPERATIONS_TABLE})
 endfunction()
 
-# wexal_modem_version_script(<file>): a GNU ld version script that exports the
-# operations and nothing else, so neither a library's own C++ symbols nor
-# those of what it links may interpose on the tool's.
+# wexal_modem_version_script(<file> [extra export...]): a GNU ld version
+# script that exports the operations (and the extra names given) and nothing
+# else, so neither a library's own C++ symbols nor those of what it links may
+# interpose on the tool's.
 function(wexal_modem_version_script file)
   wexal_modem_operations(op)
   set(text "{\n  global:\n")
-  foreach(name IN LISTS op_NAMES)
+  foreach(name IN LISTS op_NAMES ARGN)
     string(APPEND text "    ${name};\n")
   endforeach()
   string(APPEND text "  local: *;\n};\n")

@@ -34,8 +34,10 @@ ServiceVersion VersionOf(uint8_t serviceId) {
 }
 
 // The scenario may list other services (a modem with LOC, say); a listed
-// service the emulator does not serve still gets no client.
+// service the emulator does not serve still gets no client. `keep` leaves
+// the list out, as some firmware does.
 void AnswerGetVersionInfo(Answer& answer) {
+    if (answer.IsSet("services") && !answer.ScenarioText("services")) return;
     std::vector<uint8_t> served;
     for (const ServiceVersion& version : kVersions) served.push_back(version.service);
     const std::vector<uint8_t> services =

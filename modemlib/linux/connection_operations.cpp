@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "caller_text.h"
+#include "library_messages.h"
 #include "qmi_modem.h"
 #include "qmi_settings.h"
 #include "result_codes.h"
@@ -51,12 +52,33 @@ uint32_t QmiModem::QCWWAN2kConnect(const char* path, const char* key) {
 
 uint32_t QmiModem::ConnectPort(const QmiPort& port, const Deadline& deadline) {
     port_ = port;
-    return session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
+    const uint32_t code = session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
+    ReportProblem(session_.Problem());
+    return code;
 }
 
 uint32_t QmiModem::QCWWANDisconnect() {
-    session_.Close(Deadline(TimeoutMs()));
+    const Deadline deadline(TimeoutMs());
+    session_.Close(deadline);
+    modemManager_.Release(deadline);
     return kSuccess;
+}
+
+void QmiModem::ReportProblem(PortProblem problem) {
+    if (problem == PortProblem::kNone || !port_) {
+        reported_.clear();
+        return;
+    }
+    const std::string line = DescribePortProblem(port_->node, problem, TimeoutMs());
+    if (line == reported_) return;
+    reported_ = line;
+    Say(line);
+}
+
+void QmiModem::KeepModemManagerAway(const Deadline& deadline) {
+    if (!port_) return;
+    const std::string& node = port_->node;
+    modemManager_.Inhibit(node.substr(node.rfind('/') + 1), deadline);
 }
 
 uint32_t QmiModem::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
@@ -65,10 +87,14 @@ uint32_t QmiModem::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
     const Deadline deadline(TimeoutMs());
     if (!session_.IsOpen()) {
         const uint32_t opened = session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
+        ReportProblem(session_.Problem());
         if (opened != kSuccess) return opened;
     }
     uint32_t code = kSuccess;
     const uint32_t allocated = session_.AllocateClients(wanted & kKnownClients, deadline, &code);
+    // A port that opened but answers no allocation is as silent as one
+    // that never answered.
+    if (code == kTimedOut) ReportProblem(PortProblem::kSilent);
     // DMS and NAS carry the tool's every report; without a UIM client the
     // ICCID and the PIN change fall back to their DMS forms, so a modem
     // lacking UIM still connects (its bit stays clear).

@@ -20,8 +20,9 @@ public:
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
         return left > 0 ? static_cast<uint32_t>(left) : 0;
     }
-    // libqmi counts its own timeouts in whole seconds. It gets one second
-    // more than is left, so the deadline here always ends a request first.
+    // libqmi counts its own timeouts in whole seconds. It gets the whole
+    // seconds left plus two: more than one second and at most two past this
+    // deadline, so the deadline here always ends a request first.
     unsigned LibraryTimeoutSeconds() const { return RemainingMs() / 1000 + 2; }
 
 private:

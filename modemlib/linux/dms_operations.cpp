@@ -6,6 +6,7 @@
 
 #include "caller_text.h"
 #include "composition_record.h"
+#include "enum_storage.h"
 #include "firmware_info.h"
 #include "qmi_modem.h"
 #include "qmi_request.h"
@@ -126,12 +127,13 @@ uint32_t QmiModem::GetFirmwareInfo(uint32_t* firmwareId, uint32_t* technology, u
                                    uint32_t* gps) {
     if (!firmwareId || !technology || !carrier || !region || !gps) return kBadArgument;
     const Deadline deadline(TimeoutMs());
-    // A modem that does not know Get Capabilities still reports the rest;
-    // its technology reads unknown. Any other failure fails the operation.
+    // A modem that does not know Get Capabilities, or does not support it,
+    // still reports the rest; its technology reads unknown. Any other
+    // failure fails the operation.
     auto capabilities = WEXAL_QMI_OUTPUT(dms, get_capabilities);
     const uint32_t code =
         WEXAL_QMI_ASK(session_, deadline, dms, get_capabilities, session_.Dms(deadline), nullptr, &capabilities);
-    if (code != kSuccess && code != kNoSuchCommand) return code;
+    if (code != kSuccess && code != kNoSuchCommand && code != ProtocolError(kQmiNotSupported)) return code;
     std::vector<int> interfaces;
     if (code == kSuccess) {
         GArray* radios = nullptr;
@@ -140,7 +142,7 @@ uint32_t QmiModem::GetFirmwareInfo(uint32_t* firmwareId, uint32_t* technology, u
             return kMalformedAnswer;
         }
         for (guint i = 0; radios && i < radios->len; ++i) {
-            interfaces.push_back(static_cast<int>(g_array_index(radios, QmiDmsRadioInterface, i)));
+            interfaces.push_back(static_cast<int>(g_array_index(radios, EnumStorage<QmiDmsRadioInterface>, i)));
         }
     }
 
@@ -171,8 +173,11 @@ uint32_t QmiModem::GetPower(uint32_t* mode) {
     const uint32_t code =
         WEXAL_QMI_ASK(session_, deadline, dms, get_operating_mode, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
-    QmiDmsOperatingMode current = QMI_DMS_OPERATING_MODE_UNKNOWN;
-    if (!qmi_message_dms_get_operating_mode_output_get_mode(answer.get(), &current, nullptr)) return kMalformedAnswer;
+    EnumStorage<QmiDmsOperatingMode> current = QMI_DMS_OPERATING_MODE_UNKNOWN;
+    if (!qmi_message_dms_get_operating_mode_output_get_mode(answer.get(), AsEnum<QmiDmsOperatingMode>(&current),
+                                                            nullptr)) {
+        return kMalformedAnswer;
+    }
     // QMI's operating modes use the tool's numbers (0 online, 2 factory test).
     *mode = static_cast<uint32_t>(current);
     return kSuccess;
@@ -183,7 +188,7 @@ uint32_t SetOperatingMode(QmiSession& session, const Deadline& deadline, QmiDmsO
     QmiMessageDmsSetOperatingModeInput* input = qmi_message_dms_set_operating_mode_input_new();
     qmi_message_dms_set_operating_mode_input_set_mode(input, mode, nullptr);
     auto answer = WEXAL_QMI_OUTPUT(dms, set_operating_mode);
-    const uint32_t code = WEXAL_QMI_ASK(session, deadline, dms, set_operating_mode, session.Dms(deadline), input, &answer);
+    const uint32_t code = WEXAL_QMI_CHANGE(session, deadline, dms, set_operating_mode, session.Dms(deadline), input, &answer);
     qmi_message_dms_set_operating_mode_input_unref(input);
     return code;
 }
@@ -192,12 +197,15 @@ uint32_t SetOperatingMode(QmiSession& session, const Deadline& deadline, QmiDmsO
 uint32_t QmiModem::SetPower(uint32_t mode) {
     // The mode travels in one byte; a larger number is no mode at all.
     if (mode > 0xFF) return ProtocolError(kQmiInvalidArgument);
-    return SetOperatingMode(session_, Deadline(TimeoutMs()), static_cast<QmiDmsOperatingMode>(mode));
+    const Deadline deadline(TimeoutMs());
+    KeepModemManagerAway(deadline);
+    return SetOperatingMode(session_, deadline, static_cast<QmiDmsOperatingMode>(mode));
 }
 
 uint32_t QmiModem::ResetDevice() {
     // A modem resets only from offline.
     const Deadline deadline(TimeoutMs());
+    KeepModemManagerAway(deadline);
     const uint32_t offline = SetOperatingMode(session_, deadline, QMI_DMS_OPERATING_MODE_OFFLINE);
     if (offline != kSuccess) return offline;
     return SetOperatingMode(session_, deadline, QMI_DMS_OPERATING_MODE_RESET);
@@ -215,8 +223,9 @@ uint32_t QmiModem::GetCompositionInfo(uint8_t* record) {
     const uint32_t code =
         WEXAL_QMI_ASK(session_, deadline, dms, swi_get_usb_composition, session_.Dms(deadline), nullptr, &answer);
     if (code != kSuccess) return code;
-    QmiDmsSwiUsbComposition current = QMI_DMS_SWI_USB_COMPOSITION_UNKNOWN;
-    if (!qmi_message_dms_swi_get_usb_composition_output_get_current(answer.get(), &current, nullptr) ||
+    EnumStorage<QmiDmsSwiUsbComposition> current = QMI_DMS_SWI_USB_COMPOSITION_UNKNOWN;
+    if (!qmi_message_dms_swi_get_usb_composition_output_get_current(
+            answer.get(), AsEnum<QmiDmsSwiUsbComposition>(&current), nullptr) ||
         current < 0 || current > 0xFF) {
         return kMalformedAnswer;
     }
@@ -227,12 +236,13 @@ uint32_t QmiModem::GetCompositionInfo(uint8_t* record) {
 uint32_t QmiModem::VelSetUsbCompExt(uint32_t composition) {
     if (composition > 0xFF) return ProtocolError(kQmiInvalidArgument);
     const Deadline deadline(TimeoutMs());
+    KeepModemManagerAway(deadline);
     QmiMessageDmsSwiSetUsbCompositionInput* input = qmi_message_dms_swi_set_usb_composition_input_new();
     qmi_message_dms_swi_set_usb_composition_input_set_current(input, static_cast<QmiDmsSwiUsbComposition>(composition),
                                                               nullptr);
     auto answer = WEXAL_QMI_OUTPUT(dms, swi_set_usb_composition);
     const uint32_t code =
-        WEXAL_QMI_ASK(session_, deadline, dms, swi_set_usb_composition, session_.Dms(deadline), input, &answer);
+        WEXAL_QMI_CHANGE(session_, deadline, dms, swi_set_usb_composition, session_.Dms(deadline), input, &answer);
     qmi_message_dms_swi_set_usb_composition_input_unref(input);
     return code;
 }

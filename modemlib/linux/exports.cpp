@@ -3,11 +3,11 @@
 // call holds it alone and runs its QMI requests on the library's own main
 // context, pushed as the calling thread's default so libqmi attaches its
 // sources there and never to a context of the host program.
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <dlfcn.h>
+
 #include <mutex>
 
+#include "library_messages.h"
 #include "modem_router.h"
 
 #define WEXAL_QMI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -15,37 +15,28 @@
 namespace wexal::qmi {
 namespace {
 
-// GLib's own writer puts debug and info messages on standard output when
-// G_MESSAGES_DEBUG is set, right into the tool's report, and libqmi's debug
-// messages can show message contents. So every GLib message of the process
-// (only this library uses GLib) comes here: warnings and worse go to standard
-// error under the library's name, the rest is dropped.
-std::string FieldText(const GLogField& field) {
-    const char* text = static_cast<const char*>(field.value);
-    if (text == nullptr) return "";
-    return field.length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(field.length));
-}
-
-GLogWriterOutput WriteGlibMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-    if (!(level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))) return G_LOG_WRITER_HANDLED;
-    std::string domain, message;
-    for (gsize i = 0; i < count; ++i) {
-        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = FieldText(fields[i]);
-        if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = FieldText(fields[i]);
+// libqmi, libmbim and GLib stay loaded for the life of the process once
+// this library has used them: their GObject types cannot be registered
+// twice, so a second load of a freshly loaded libqmi would fail. The tool may unload
+// this library and load it again.
+void KeepLoaded(const void* symbol) {
+    Dl_info info{};
+    if (dladdr(symbol, &info) != 0 && info.dli_fname != nullptr) {
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
-    std::fprintf(stderr, "wexal-qmi: %s: %s\n", domain.c_str(), message.c_str());
-    return G_LOG_WRITER_HANDLED;
 }
 
 struct Library {
     Library() {
+        KeepLoaded(reinterpret_cast<const void*>(&qmi_device_new));
+        KeepLoaded(reinterpret_cast<const void*>(&mbim_device_new));
         qmi_utils_set_traces_enabled(FALSE);
         qmi_utils_set_show_personal_info(FALSE);
         mbim_utils_set_traces_enabled(FALSE);
         mbim_utils_set_show_personal_info(FALSE);
-        // Set once, before the first GLib message: GLib allows one writer.
-        g_log_set_writer_func(WriteGlibMessage, nullptr, nullptr);
+        RouteGlibMessages();
     }
+    ~Library() { RestoreGlibMessages(); }
     std::mutex mutex;
     ModemRouter modem;
 };
@@ -53,7 +44,7 @@ struct Library {
 // Made on the first call and kept until the library itself is unloaded, not
 // destroyed with the static objects: the tool may still disconnect while its
 // own static objects are being destroyed (this library's finalizer runs after
-// them). Closing then waits for nothing.
+// them).
 Library* gLibrary = nullptr;
 
 Library& Instance() {
@@ -61,22 +52,33 @@ Library& Instance() {
     return *library;
 }
 
+// Unloaded, or the process ends without a disconnect: the clients still
+// allocated are released first, the modem has few of them.
 __attribute__((destructor)) void ReleaseLibrary() {
+    if (gLibrary == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(gLibrary->mutex);
+        g_main_context_push_thread_default(gLibrary->modem.Context());
+        gLibrary->modem.QCWWANDisconnect();
+        g_main_context_pop_thread_default(gLibrary->modem.Context());
+    }
     delete gLibrary;
     gLibrary = nullptr;
 }
 
 class CallScope {
 public:
-    explicit CallScope(Library& library) : lock_(library.mutex), context_(nullptr) {
-        context_ = library.modem.Context();
-        g_main_context_push_thread_default(context_);
+    explicit CallScope(Library& library) : lock_(library.mutex), modem_(library.modem) {
+        g_main_context_push_thread_default(modem_.Context());
     }
-    ~CallScope() { g_main_context_pop_thread_default(context_); }
+    ~CallScope() {
+        modem_.EndOperation();
+        g_main_context_pop_thread_default(modem_.Context());
+    }
 
 private:
     std::lock_guard<std::mutex> lock_;
-    GMainContext* context_;
+    ModemRouter& modem_;
 };
 
 }  // namespace
@@ -91,3 +93,8 @@ private:
         return library.modem.name arguments;                        \
     }
 #include "abi/modem_operations.def"
+
+// Not an operation of the modem ABI: the tool, when it finds this, gives the
+// library its log, where the library's reasons for a failed port go beside
+// standard error. A vendor's library has no such export.
+WEXAL_QMI_EXPORT void WEXALSetLogSink(void (*sink)(const char* line)) { wexal::qmi::SetLogSink(sink); }

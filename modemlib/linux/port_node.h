@@ -10,9 +10,9 @@ namespace wexal::qmi {
 // folder would otherwise receive modem messages.
 bool IsCharacterDevice(const std::string& path);
 
-// Emulated ports are pseudo-terminals. libqmi and libmbim cannot tell their
-// transport from sysfs, and the proxies have no way to be told it, so they
-// are always opened directly.
+// Emulated ports are pseudo-terminals, whose transport libmbim cannot tell
+// from sysfs; the MBIM session opens them directly. (libqmi opens them in
+// QMI mode, its default, through qmi-proxy too.)
 bool IsPseudoTerminal(const std::string& path);
 
 }  // namespace wexal::qmi

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "abi/modem_api.h"
+#include "modem_manager_inhibition.h"
 #include "port_discovery.h"
 #include "qmi_session.h"
 #include "signal_values.h"
@@ -27,14 +28,29 @@ public:
 
     // Opens a port already described, over MBIM when it is an MBIM port.
     uint32_t ConnectPort(const QmiPort& port, const Deadline& deadline);
+    // The end of every exported operation (exports.cpp).
+    void EndOperation() { session_.EndOperation(); }
 
 private:
     uint32_t GetSignalStrengthInfo(const SignalOutputs& outputs);
+    struct PinRetries {
+        bool known = false;
+        uint8_t verify = 0;
+        uint8_t unblock = 0;
+    };
+    uint32_t ChangePinOnModem(uint32_t pinId, const char* oldPin, const char* newPin, PinRetries* retries);
+    // Before an operation that changes the modem: ModemManager lets it go
+    // for the rest of the connection.
+    void KeepModemManagerAway(const Deadline& deadline);
+    // The one line that says why the port failed, once per port and reason.
+    void ReportProblem(PortProblem problem);
     uint32_t ReadIccidFromCard(const Deadline& deadline, std::string* iccid);
     uint32_t ReadIccidFromDms(const Deadline& deadline, std::string* iccid);
 
     QmiSession session_;
+    ModemManagerInhibition modemManager_{session_.context()};
     std::optional<QmiPort> port_;  // the port of the last QCWWAN2kConnect
+    std::string reported_;         // the last problem line said, to say it once
 };
 
 }  // namespace wexal::qmi

@@ -24,37 +24,59 @@ OutputRef<Output> NoOutput(void (*unref)(Output*)) {
     return OutputRef<Output>(nullptr, unref);
 }
 
-// *out receives the answer only when the modem reported success.
-template <class Client, class Input, class Output>
-uint32_t Ask(const QmiSession& session, const Deadline& deadline, Client* client,
+// Whether a request may be sent again after the port failed under it: a
+// question may, a change may not (the modem may have made it already, and
+// a PIN change sent twice would cost a second attempt).
+enum class Resend { kAllowed, kNever };
+
+// *out receives the answer the modem sent, on success and on a protocol
+// error alike (some error answers carry values, the PIN retries left).
+// `client` gives the client, asked again after a reopened port.
+template <class Client, class Input, class Output, class ClientOf>
+uint32_t Ask(QmiSession& session, const Deadline& deadline, Resend resend, const ClientOf& client,
              void (*start)(Client*, Input*, guint, GCancellable*, GAsyncReadyCallback, gpointer),
              std::type_identity_t<Input>* input,
              Output* (*finish)(Client*, GAsyncResult*, GError**), gboolean (*result)(Output*, GError**),
              OutputRef<Output>* out) {
-    if (client == nullptr) return session.MissingClientCode();
-    if (!session.IsOpen()) return kNotConnected;
-    GAsyncResult* completed = AwaitAsync(
-        session.context(), deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-            start(client, input, deadline.LibraryTimeoutSeconds(), cancel, done, data);
-        });
-    if (!completed) return kTimedOut;
-    GError* error = nullptr;
-    OutputRef<Output> answer(finish(client, completed, &error), out->get_deleter());
-    g_object_unref(completed);
-    if (answer && !result(answer.get(), &error)) answer.reset();
-    const uint32_t code = answer ? kSuccess : CodeFromError(error);
-    g_clear_error(&error);
-    if (answer) *out = std::move(answer);
+    // A port that failed in an earlier operation gets its one reopen here.
+    if (session.Failed() && !session.Recover(deadline)) return kPortFailed;
+    const auto send = [&]() -> uint32_t {
+        Client* to = client();
+        if (to == nullptr) return session.MissingClientCode();
+        if (!session.IsOpen()) return kNotConnected;
+        if (!session.Claim(deadline)) return kTimedOut;
+        GAsyncResult* completed = AwaitAsync(
+            session.context(), deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+                start(to, input, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+            });
+        if (!completed) return kTimedOut;
+        GError* error = nullptr;
+        OutputRef<Output> answer(finish(to, completed, &error), out->get_deleter());
+        g_object_unref(completed);
+        const uint32_t code = !answer || !result(answer.get(), &error) ? CodeFromError(error) : kSuccess;
+        g_clear_error(&error);
+        if (answer) *out = std::move(answer);
+        return code;
+    };
+    uint32_t code = send();
+    if (code == kPortFailed && session.Recover(deadline) && resend == Resend::kAllowed) code = send();
     return code;
 }
 
 }  // namespace wexal::qmi
 
-// WEXAL_QMI_ASK(session, deadline, dms, get_ids, client, input, &output)
-#define WEXAL_QMI_ASK(session, deadline, service, message, client, input, out)                                   \
-    ::wexal::qmi::Ask((session), (deadline), (client), qmi_client_##service##_##message, (input),                 \
-                      qmi_client_##service##_##message##_finish, qmi_message_##service##_##message##_output_get_result, \
-                      (out))
+// WEXAL_QMI_ASK(session, deadline, dms, get_ids, client, input, &output): a
+// question, asked again once over a reopened port. WEXAL_QMI_CHANGE: a
+// request that changes the modem, sent once. `client` is an expression,
+// evaluated for each sending.
+#define WEXAL_QMI_REQUEST(session, deadline, resend, service, message, client, input, out)                       \
+    ::wexal::qmi::Ask((session), (deadline), (resend), [&] { return (client); }, qmi_client_##service##_##message, \
+                      (input), qmi_client_##service##_##message##_finish,                                          \
+                      qmi_message_##service##_##message##_output_get_result, (out))
+#define WEXAL_QMI_ASK(session, deadline, service, message, client, input, out) \
+    WEXAL_QMI_REQUEST(session, deadline, ::wexal::qmi::Resend::kAllowed, service, message, client, input, out)
+#define WEXAL_QMI_CHANGE(session, deadline, service, message, client, input, out) \
+    WEXAL_QMI_REQUEST(session, deadline, ::wexal::qmi::Resend::kNever, service, message, client, input, out)
 
 // An empty answer holder of the message's output type.
 #define WEXAL_QMI_OUTPUT(service, message) \

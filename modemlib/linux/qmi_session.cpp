@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "async_wait.h"
-#include "port_node.h"
 #include "qmi_error_codes.h"
 #include "result_codes.h"
 
@@ -24,6 +23,21 @@ struct Result {
 
 constexpr int kTurnsToDrain = 64;
 
+// QMI mode is libqmi's default: without MBIM or AUTO asked for, a
+// pseudo-terminal, whose transport libqmi cannot tell from sysfs, opens as
+// QMI directly and through qmi-proxy alike. Over MBIM, libqmi opens the
+// port with libmbim and carries every QMI message in the MBIM QMI service;
+// its proxy is then mbim-proxy.
+QmiDeviceOpenFlags ThroughProxy(QmiDeviceOpenFlags mode) {
+    return static_cast<QmiDeviceOpenFlags>(mode | QMI_DEVICE_OPEN_FLAGS_PROXY);
+}
+
+// The modem answered the version request, but with an error or without
+// the service list: it talks QMI, it only lacks that answer.
+bool VersionInfoRefused(uint32_t code) {
+    return code == kMalformedAnswer || (code > kProtocolErrorBase && code < kNotConnected);
+}
+
 }  // namespace
 
 QmiSession::QmiSession() : context_(g_main_context_new()) {}
@@ -37,22 +51,40 @@ bool QmiSession::IsOpen() const { return device_ != nullptr && qmi_device_is_ope
 
 uint32_t QmiSession::Open(const std::string& path, const Deadline& deadline, bool overMbim) {
     Close(deadline);
-    if (!IsCharacterDevice(path)) return kPortOpenFailed;
+    // Only a device node is ever written to: a path naming a regular file
+    // or a folder would otherwise receive QMI frames.
+    problem_ = CheckPortNode(path);
+    if (problem_ != PortProblem::kNone) return kPortOpenFailed;
+    path_ = path;
+    mode_ = overMbim ? QMI_DEVICE_OPEN_FLAGS_MBIM : QMI_DEVICE_OPEN_FLAGS_NONE;
     GFile* file = g_file_new_for_path(path.c_str());
-    // Over MBIM, libqmi opens the port with libmbim and carries every QMI
-    // message in the MBIM QMI service; its proxy is then mbim-proxy.
-    const QmiDeviceOpenFlags direct = static_cast<QmiDeviceOpenFlags>(
-        QMI_DEVICE_OPEN_FLAGS_VERSION_INFO | (overMbim ? QMI_DEVICE_OPEN_FLAGS_MBIM : QMI_DEVICE_OPEN_FLAGS_NONE));
-    uint32_t code = kPortOpenFailed;
-    if (!IsPseudoTerminal(path)) {
-        code = OpenWith(file, static_cast<QmiDeviceOpenFlags>(direct | QMI_DEVICE_OPEN_FLAGS_PROXY), deadline);
-    }
-    if (code != kSuccess && code != kTimedOut) code = OpenWith(file, direct, deadline);
+    uint32_t code = OpenWith(file, ThroughProxy(mode_), deadline);
+    viaProxy_ = code == kSuccess;
+    // A proxy that does not answer in time would not let a direct open do
+    // better; one that turns this user away (only root may use it) or is
+    // missing leaves the direct open.
+    if (code != kSuccess && code != kTimedOut) code = OpenDirect(file, deadline);
     g_object_unref(file);
+    if (code == kSuccess) {
+        problem_ = PortProblem::kNone;
+    } else {
+        if (problem_ == PortProblem::kNone) problem_ = code == kTimedOut ? PortProblem::kSilent : PortProblem::kNotModem;
+        path_.clear();
+    }
     return code;
 }
 
-uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadline& deadline) {
+uint32_t QmiSession::OpenDirect(GFile* file, const Deadline& deadline) {
+    if (!Claim(deadline)) {
+        problem_ = PortProblem::kBusy;
+        return kTimedOut;
+    }
+    const uint32_t code = OpenWith(file, mode_, deadline);
+    if (code != kSuccess) lock_.Release();
+    return code;
+}
+
+uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags mode, const Deadline& deadline) {
     Result created{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
         qmi_device_new(file, cancel, done, data);
     })};
@@ -61,15 +93,28 @@ uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadl
     QmiDevice* device = qmi_device_new_finish(created.result, &error.error);
     if (!device) return kPortOpenFailed;
 
-    Result opened{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-        qmi_device_open(device, flags, deadline.LibraryTimeoutSeconds(), cancel, done, data);
-    })};
-    if (!opened.result) {
-        g_object_unref(device);
-        return kTimedOut;
+    // The version request tells at once whether the port is a live QMI
+    // modem; a modem that refuses it is opened without it.
+    uint32_t code = kPortOpenFailed;
+    for (const QmiDeviceOpenFlags extra : {QMI_DEVICE_OPEN_FLAGS_VERSION_INFO, QMI_DEVICE_OPEN_FLAGS_NONE}) {
+        const auto flags = static_cast<QmiDeviceOpenFlags>(mode | extra);
+        Result opened{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done,
+                                                         gpointer data) {
+            qmi_device_open(device, flags, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+        })};
+        if (!opened.result) {
+            code = kTimedOut;
+            break;
+        }
+        g_clear_error(&error.error);
+        if (qmi_device_open_finish(device, opened.result, &error.error)) {
+            code = kSuccess;
+            break;
+        }
+        code = error.Code();
+        if (!VersionInfoRefused(code)) break;
     }
-    if (!qmi_device_open_finish(device, opened.result, &error.error)) {
-        const uint32_t code = error.Code();
+    if (code != kSuccess) {
         g_object_unref(device);
         return code == kTimedOut ? kTimedOut : kPortOpenFailed;
     }
@@ -77,12 +122,46 @@ uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadl
     return kSuccess;
 }
 
-uint32_t QmiSession::Allocate(Slot* slot, const Deadline& deadline) {
+bool QmiSession::Claim(const Deadline& deadline) {
+    if (viaProxy_ || path_.empty()) return true;
+    return lock_.Acquire(path_, deadline) != PortLock::Outcome::kBusy;
+}
+
+void QmiSession::EndOperation() {
+    lock_.Release();
+    recovered_ = false;
+}
+
+bool QmiSession::Recover(const Deadline& deadline) {
+    if (recovered_ || path_.empty()) return false;
+    recovered_ = true;
+    failed_ = true;
+    guint8 kept[3] = {};
+    for (int slot = 0; slot < 3; ++slot) {
+        kept[slot] = slots_[slot].client ? qmi_client_get_cid(slots_[slot].client) : QMI_CID_NONE;
+    }
+    Drop();
+    if (CheckPortNode(path_) != PortProblem::kNone) return false;
+    GFile* file = g_file_new_for_path(path_.c_str());
+    const uint32_t code = viaProxy_ ? OpenWith(file, ThroughProxy(mode_), deadline) : OpenDirect(file, deadline);
+    g_object_unref(file);
+    if (code != kSuccess) return false;
+    // The modem still holds the client IDs of the failed port: they are
+    // taken up again, neither allocated anew nor left behind.
+    for (int slot = 0; slot < 3; ++slot) {
+        if (kept[slot] != QMI_CID_NONE) Allocate(&slots_[slot], deadline, kept[slot]);
+    }
+    failed_ = false;
+    return true;
+}
+
+uint32_t QmiSession::Allocate(Slot* slot, const Deadline& deadline, guint8 cid) {
     if (slot->client) return kSuccess;
-    if (!IsOpen()) return kNotConnected;
+    if (!IsOpen()) return failed_ ? kPortFailed : kNotConnected;
+    if (!Claim(deadline)) return kTimedOut;
     Result allocated{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-        qmi_device_allocate_client(device_, slot->service, QMI_CID_NONE, deadline.LibraryTimeoutSeconds(), cancel,
-                                   done, data);
+        qmi_device_allocate_client(device_, slot->service, cid, deadline.LibraryTimeoutSeconds(), cancel, done,
+                                   data);
     })};
     if (!allocated.result) return kTimedOut;
     ErrorHolder error;
@@ -139,19 +218,34 @@ void QmiSession::Release(Slot* slot, const Deadline& deadline) {
 }
 
 void QmiSession::Close(const Deadline& deadline) {
-    // Released in the reverse order of the slots, as they were allocated.
-    for (int slot = 2; slot >= 0; --slot) Release(&slots_[slot], deadline);
+    if (device_ && Claim(deadline)) {
+        // Released in the reverse order of the slots, as they were allocated.
+        for (int slot = 2; slot >= 0; --slot) Release(&slots_[slot], deadline);
+        if (IsOpen() && !deadline.Expired()) {
+            Result closed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done,
+                                                             gpointer data) {
+                qmi_device_close_async(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+            })};
+            if (closed.result) qmi_device_close_finish(device_, closed.result, nullptr);
+        }
+    }
+    Drop();
     granted_ = 0;
     servicesKnown_ = false;
     services_.clear();
-    if (!device_) return;
-    if (IsOpen() && !deadline.Expired()) {
-        Result closed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-            qmi_device_close_async(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
-        })};
-        if (closed.result) qmi_device_close_finish(device_, closed.result, nullptr);
+    lock_.Release();
+    path_.clear();
+    viaProxy_ = false;
+    failed_ = false;
+}
+
+// Forgets the port and its clients without a word to the modem.
+void QmiSession::Drop() {
+    for (Slot& slot : slots_) {
+        if (slot.client) g_object_unref(slot.client);
+        slot.client = nullptr;
     }
-    g_object_unref(device_);
+    if (device_) g_object_unref(device_);
     device_ = nullptr;
     // Completions of requests abandoned at a deadline may still be queued;
     // a bounded number of turns that do not block delivers them.
@@ -172,6 +266,7 @@ uint32_t QmiSession::Services(const Deadline& deadline, std::vector<int>* servic
 }
 
 uint32_t QmiSession::AskServices(const Deadline& deadline, std::vector<int>* services) {
+    if (!Claim(deadline)) return kTimedOut;
     Result listed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
         qmi_device_get_service_version_info(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
     })};

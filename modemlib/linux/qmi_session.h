@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "deadline.h"
+#include "port_lock.h"
+#include "port_problem.h"
 #include "result_codes.h"
 
 namespace wexal::qmi {
@@ -30,12 +32,30 @@ public:
 
     // Opens the port through qmi-proxy (mbim-proxy for QMI over MBIM) when
     // that works (so ModemManager keeps its use of the modem), else
-    // directly. A pseudo-terminal is always opened directly.
+    // directly. A modem whose CTL Get Version Info fails or lacks its
+    // service list is opened without it, as qmicli does.
     uint32_t Open(const std::string& path, const Deadline& deadline, bool overMbim = false);
     bool IsOpen() const;
     // Releases every client and closes the port, within the deadline; past
     // it the rest is dropped without waiting for the modem.
     void Close(const Deadline& deadline);
+    // Why the last Open failed (kNone after a success).
+    PortProblem Problem() const { return problem_; }
+
+    // Takes the port for the current operation: the advisory lock of a
+    // direct open, so that another run of the tool on the port waits for
+    // its turn. False when the port stayed busy until the deadline.
+    bool Claim(const Deadline& deadline);
+    // The end of one exported operation: the lock goes back, and the next
+    // operation may reopen a failed port once more.
+    void EndOperation();
+
+    // A port that failed under a request (kPortFailed) is reopened once per
+    // operation, with the client IDs it had, so nothing is left allocated.
+    // True when the port is open again.
+    bool Recover(const Deadline& deadline);
+    // The port failed and is not open again: requests answer kPortFailed.
+    bool Failed() const { return failed_; }
 
     // Grants the clients of `wanted` that the modem offers; returns the mask
     // of those granted and, through *code, the first failure. A granted
@@ -61,7 +81,9 @@ public:
     uint32_t Services(const Deadline& deadline, std::vector<int>* services);
 
 private:
-    uint32_t OpenWith(GFile* file, QmiDeviceOpenFlags flags, const Deadline& deadline);
+    uint32_t OpenWith(GFile* file, QmiDeviceOpenFlags mode, const Deadline& deadline);
+    uint32_t OpenDirect(GFile* file, const Deadline& deadline);
+    void Drop();
     struct Slot {
         uint32_t bit;
         QmiService service;
@@ -69,7 +91,8 @@ private:
     };
     QmiClient* Client(uint32_t bit, const Deadline& deadline);
     uint32_t AskServices(const Deadline& deadline, std::vector<int>* services);
-    uint32_t Allocate(Slot* slot, const Deadline& deadline);
+    // `cid`: a client ID the modem already gave, taken up without asking.
+    uint32_t Allocate(Slot* slot, const Deadline& deadline, guint8 cid = QMI_CID_NONE);
     void Release(Slot* slot, const Deadline& deadline);
 
     GMainContext* context_;
@@ -80,6 +103,13 @@ private:
     bool servicesKnown_ = false;
     uint32_t servicesCode_ = 0;
     std::vector<int> services_;
+    std::string path_;
+    QmiDeviceOpenFlags mode_ = QMI_DEVICE_OPEN_FLAGS_NONE;  // QMI, or QMI over MBIM
+    bool viaProxy_ = false;
+    bool failed_ = false;     // the port failed and is not open again
+    bool recovered_ = false;  // this operation reopened the port already
+    PortProblem problem_ = PortProblem::kNone;
+    PortLock lock_;
 };
 
 }  // namespace wexal::qmi

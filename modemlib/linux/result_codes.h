@@ -12,6 +12,7 @@ constexpr uint32_t kSuccess = 0;
 constexpr uint32_t kProtocolErrorBase = 1000;
 constexpr uint32_t kQmiInvalidCommand = 71;
 constexpr uint32_t kQmiInvalidArgument = 48;
+constexpr uint32_t kQmiNotSupported = 94;
 constexpr uint32_t kNoSuchCommand = kProtocolErrorBase + kQmiInvalidCommand;  // 1071
 
 constexpr uint32_t kNotConnected = 2001;      // no port open, or the client the request needs is missing

@@ -7,6 +7,7 @@
 
 #include "caller_text.h"
 #include "iccid_bcd.h"
+#include "pin_records.h"
 #include "qmi_modem.h"
 #include "qmi_request.h"
 #include "qmi_settings.h"
@@ -78,15 +79,13 @@ uint32_t QmiModem::UIMGetICCID(uint32_t size, char* buffer) {
     return kSuccess;
 }
 
-uint32_t QmiModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
-                             uint32_t* unblockLeft) {
-    if (oldPin == nullptr || newPin == nullptr || verifyLeft == nullptr || unblockLeft == nullptr) return kBadArgument;
+uint32_t QmiModem::ChangePinOnModem(uint32_t pinId, const char* oldPin, const char* newPin, PinRetries* retries) {
     // PIN1 and PIN2 are the PINs both QMI forms know.
     if (pinId != 1 && pinId != 2) return ProtocolError(kQmiInvalidArgument);
     const Deadline deadline(TimeoutMs());
-    guint8 verify = 0;
-    guint8 unblock = 0;
+    KeepModemManagerAway(deadline);
 
+    // Both forms answer the retries left on success and on a wrong PIN.
     QmiMessageUimChangePinInput* input = qmi_message_uim_change_pin_input_new();
     GArray* application = NoApplication();
     qmi_message_uim_change_pin_input_set_session(input, QMI_UIM_SESSION_TYPE_PRIMARY_GW_PROVISIONING, application,
@@ -94,25 +93,48 @@ uint32_t QmiModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* 
     qmi_message_uim_change_pin_input_set_info(input, static_cast<QmiUimPinId>(pinId), oldPin, newPin, nullptr);
     g_array_unref(application);
     auto answer = WEXAL_QMI_OUTPUT(uim, change_pin);
-    uint32_t code = WEXAL_QMI_ASK(session_, deadline, uim, change_pin, session_.Uim(deadline), input, &answer);
+    uint32_t code = WEXAL_QMI_CHANGE(session_, deadline, uim, change_pin, session_.Uim(deadline), input, &answer);
     qmi_message_uim_change_pin_input_unref(input);
-    if (code == kSuccess) {
-        qmi_message_uim_change_pin_output_get_retries_remaining(answer.get(), &verify, &unblock, nullptr);
+    if (answer) {
+        retries->known = qmi_message_uim_change_pin_output_get_retries_remaining(answer.get(), &retries->verify,
+                                                                                 &retries->unblock, nullptr);
     } else if (TryDmsForm(code)) {
         QmiMessageDmsUimChangePinInput* dmsInput = qmi_message_dms_uim_change_pin_input_new();
         qmi_message_dms_uim_change_pin_input_set_info(dmsInput, static_cast<QmiDmsUimPinId>(pinId), oldPin, newPin,
                                                       nullptr);
         auto dmsAnswer = WEXAL_QMI_OUTPUT(dms, uim_change_pin);
-        code = WEXAL_QMI_ASK(session_, deadline, dms, uim_change_pin, session_.Dms(deadline), dmsInput, &dmsAnswer);
+        code = WEXAL_QMI_CHANGE(session_, deadline, dms, uim_change_pin, session_.Dms(deadline), dmsInput,
+                                &dmsAnswer);
         qmi_message_dms_uim_change_pin_input_unref(dmsInput);
-        if (code == kSuccess) {
-            qmi_message_dms_uim_change_pin_output_get_pin_retries_status(dmsAnswer.get(), &verify, &unblock, nullptr);
+        if (dmsAnswer) {
+            retries->known = qmi_message_dms_uim_change_pin_output_get_pin_retries_status(
+                dmsAnswer.get(), &retries->verify, &retries->unblock, nullptr);
         }
     }
+    return code;
+}
+
+uint32_t QmiModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
+                                uint32_t* unblockLeft) {
+    if (oldPin == nullptr || newPin == nullptr || verifyLeft == nullptr || unblockLeft == nullptr) return kBadArgument;
+    PinRetries retries;
+    const uint32_t code = ChangePinOnModem(pinId, oldPin, newPin, &retries);
     if (code != kSuccess) return code;
-    *verifyLeft = verify;
-    *unblockLeft = unblock;
+    *verifyLeft = retries.verify;
+    *unblockLeft = retries.unblock;
     return kSuccess;
+}
+
+uint32_t QmiModem::VelUIMChangePin(uint8_t* session, uint8_t* change, uint8_t* result) {
+    if (session == nullptr || result == nullptr) return kBadArgument;
+    const std::optional<PinChange> pins = ReadPinChangeRecord(change);
+    if (!pins) return kBadArgument;
+    PinRetries retries;
+    const uint32_t code = ChangePinOnModem(pins->pinId, pins->current.c_str(), pins->replacement.c_str(), &retries);
+    // The caller reads the attempts left from the record whatever the
+    // result: a wrong PIN then says how many remain, a blocked SIM none.
+    if (retries.known) WritePinResultRecord(result, retries.verify, retries.unblock);
+    return code;
 }
 
 }  // namespace wexal::qmi

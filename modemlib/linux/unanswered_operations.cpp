@@ -1,8 +1,7 @@
 // The FTM receive level, the antenna-selection GPIO tables, the SAR backoff
 // tables and the crash dumps live in vendor diagnostics no public QMI form
-// reaches; the vendor's PIN operation has the standard UIM form in its
-// place, which the tool falls back to on this answer. The modem "has no such
-// command" for each of them.
+// reaches. The modem "has no such command" for each of them. (The vendor's
+// PIN operation runs the standard PIN change over QMI, uim_operations.cpp.)
 #include "mbim_modem.h"
 #include "qmi_modem.h"
 #include "result_codes.h"
@@ -22,7 +21,6 @@ uint32_t QmiModem::GetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_
 uint32_t QmiModem::SetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return kNoSuchCommand;
 }
-uint32_t QmiModem::VelUIMChangePin(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
 uint32_t QmiModem::VelGetCrashInfo(uint8_t*, uint32_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
 
 // Native MBIM carries none of them either.
@@ -39,6 +37,8 @@ uint32_t MbimModem::GetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32
 uint32_t MbimModem::SetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return kNoSuchCommand;
 }
+// The vendor's PIN records have no MBIM form: the tool falls back to the
+// standard PIN change on this answer.
 uint32_t MbimModem::VelUIMChangePin(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
 uint32_t MbimModem::VelGetCrashInfo(uint8_t*, uint32_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
 

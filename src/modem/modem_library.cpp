@@ -25,6 +25,14 @@ constexpr OperationInfo kOperations[] = {
 #include "abi/modem_operations.def"
 };
 
+// The project's Linux modem library says why a port failed, in lines for
+// the log; a vendor's library has no such export and the log stays as it is.
+constexpr const char* kLogSinkExport = "WEXALSetLogSink";
+
+void LogModemLibraryLine(const char* line) {
+    TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"%S", line);
+}
+
 }  // namespace
 
 struct ModemLibrary::Operation {
@@ -60,6 +68,10 @@ void ModemLibrary::Load() {
             // fallback answered in place of the one the run looked for.
             TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", files[i]);
             file_ = files[i];
+            using SetLogSink = void (*)(void (*)(const char*));
+            if (void* found = library_->Resolve(kLogSinkExport, 0, sizeof(void*)).address) {
+                reinterpret_cast<SetLogSink>(found)(LogModemLibraryLine);
+            }
             return;
         }
         // Only the last failure is an error: earlier ones have a successor.

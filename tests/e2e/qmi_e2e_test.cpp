@@ -123,6 +123,11 @@ TEST(QmiE2e, TechnologyAndGpsComeFromTheRadioInterfacesAndTheServices) {
         {"DmsGetCapabilities.radioInterfaces = \"1, 2\"\nCtlGetVersionInfo.services = \"0 2 3 11 16\"\n", "CDMA", "Yes"},
         {"DmsGetCapabilities.radioInterfaces = \"4, 5\"\n", "UMTS", "No"},
         {"DmsGetCapabilities.result = 71\n", "Unknown", "No"},
+        // Not supported: the other fields are still read.
+        {"DmsGetCapabilities.result = 94\n", "Unknown", "No"},
+        // Numbers no radio interface, composition or mode has: read as
+        // numbers, never loaded as QMI's enumerations.
+        {"DmsGetCapabilities.radioInterfaces = \"200, 8\"\nDmsSwiGetUsbComposition.current = 250\n", "LTE", "No"},
     };
     for (const Case& c : cases) {
         ToolEnvironment env;
@@ -211,7 +216,7 @@ TEST(QmiE2e, TheToolFallsBackToTheQmiLibraryBesideItOrInstalled) {
     }
 }
 
-TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) {
+TEST(QmiE2e, PinChangeSaysTheAttemptsTheSimHasLeftAndNoPinIsWrittenAnywhere) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
     EmulatedModem modem(env, "Sim.pin = \"24681357\"\nSim.attempts = 3\n");
@@ -222,22 +227,45 @@ TEST(QmiE2e, PinChangeFallsBackToTheStandardOperationAndNoPinIsWrittenAnywhere) 
     // The new PIN holds: changing it back needs it as the current PIN.
     const ToolRun back = env.Run({"-chp", "13572468", "24681357", "24681357"});
     EXPECT_EQ(back.out, modem.BoundLines() + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
-    // A wrong current PIN: the vendor's operation reported no attempts, so
-    // the tool's fallback message is the blocked one.
+    // A wrong current PIN costs one of the three attempts, and the message
+    // says so; three more leave the SIM blocked, which it says too.
     const ToolRun wrong = env.Run({"-chp", "90919293", "13572468", "13572468"});
-    EXPECT_EQ(wrong.out, modem.BoundLines() + "0 attempts remaining, SIM card Blocked\r\n" + kComputerText + kEnd);
-    EXPECT_EQ(modem.CountRequests("UimChangePin"), 3u);
-    EXPECT_EQ(modem.CountRequests("UimChangePin client=1 tx=1 session=0 pin=1 old=\"********\" new=\"********\" -> 12"), 1u);
+    EXPECT_EQ(wrong.out, modem.BoundLines() + "Incorrect PIN, 2 attempts remaining\r\n" + kComputerText + kEnd);
+    env.Run({"-chp", "90919293", "13572468", "13572468"});
+    env.Run({"-chp", "90919293", "13572468", "13572468"});
+    const ToolRun blocked = env.Run({"-chp", "90919293", "13572468", "13572468"});
+    EXPECT_EQ(blocked.out, modem.BoundLines() + "Out of Attempts\r\n" + kComputerText + kEnd);
+    EXPECT_EQ(modem.CountRequests("UimChangePin"), 6u);
+    EXPECT_EQ(modem.CountRequests("UimChangePin client=1 tx=1 session=0 pin=1 old=\"********\" new=\"********\" -> 12"), 3u);
 
+    // The vendor's operation answers over QMI itself: no fallback is needed.
     const std::string log = AllLogs(env);
-    EXPECT_NE(log.find("VelUIMChangePin: rCode 1071"), std::string::npos);
-    EXPECT_NE(log.find("UIMChangePin: rCode 0"), std::string::npos);
-    EXPECT_NE(log.find("UIMChangePin: rCode 1012"), std::string::npos);
+    EXPECT_NE(log.find("VelUIMChangePin: rCode 0"), std::string::npos);
+    EXPECT_NE(log.find("VelUIMChangePin: rCode 1012"), std::string::npos);
+    EXPECT_NE(log.find("VelUIMChangePin: rCode 1035"), std::string::npos);
+    size_t fallbacks = 0;
+    for (size_t at = log.find(" UIMChangePin: rCode"); at != std::string::npos; at = log.find(" UIMChangePin: rCode", at + 1)) {
+        ++fallbacks;
+    }
+    EXPECT_EQ(fallbacks, 0u);
     for (const char* pin : {"24681357", "13572468", "90919293"}) {
         EXPECT_EQ(log.find(pin), std::string::npos) << pin;
         for (const std::string& line : modem.Requests()) EXPECT_EQ(line.find(pin), std::string::npos) << line;
         for (const ToolRun* run : {&changed, &back, &wrong}) EXPECT_EQ(run->err.find(pin), std::string::npos) << pin;
     }
+}
+
+// A modem without the UIM service changes the PIN through DMS's older
+// form, with the same messages.
+TEST(QmiE2e, PinChangeWithoutUimTakesTheDmsForm) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "CtlAllocateCid.result[11] = 31\nSim.pin = \"1234\"\n");
+    const ToolRun wrong = env.Run({"-chp", "4321", "5678", "5678"});
+    EXPECT_EQ(wrong.out, modem.BoundLines() + "Incorrect PIN, 2 attempts remaining\r\n" + kComputerText + kEnd);
+    const ToolRun changed = env.Run({"-chp", "1234", "5678", "5678"});
+    EXPECT_EQ(changed.out, modem.BoundLines() + "PIN Successfuly Changed\r\n" + kComputerText + kEnd);
+    EXPECT_EQ(modem.CountRequests("DmsUimChangePin"), 2u);
 }
 
 TEST(QmiE2e, FtmSweepEntersFactoryTestModeAndLeavesIt) {
@@ -362,7 +390,7 @@ TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
 
 struct GarbageCase {
     const char* name;
-    const char* bytes;    // sent just before the IMEI's answer
+    const char* bytes;    // sent just before every IMEI answer
     bool portSurvives;    // libqmi skips a bad frame, but drops the port on bytes outside any frame
 };
 
@@ -378,14 +406,19 @@ TEST(QmiE2e, GarbageFromTheModemNeverCrashesTheLibrary) {
         ToolEnvironment env;
         EmulatedModem modem(env, std::string("DmsGetIds.garbage = \"") + c.bytes + "\"\n");
         const ToolRun run = env.Run({"-im", "-rs", "1"});
-        const std::string after = c.portSurvives ? "  IMEI:\t\t\t359072061234567\r\n"
-                                                   "===== Signal strength =====\r\n"
-                                                   "  LTE Rssi==-62 LteRsrp=-93 LteRsrq=-9 LteSnr=120\r\n"
-                                                 : "  Failed to get IMEI (error code: 2004).\r\n"
-                                                   "===== Signal strength =====\r\n"
-                                                   "  Failed to get Signal Strength Info (error code: 2004).\r\n";
-        EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + after + kEnd) << c.name;
+        // A dropped port is reopened once per operation: the IMEI, asked
+        // again, meets the garbage again; the signal reading after it is
+        // answered on the reopened port.
+        const std::string imei = c.portSurvives ? "  IMEI:\t\t\t359072061234567\r\n"
+                                                : "  Failed to get IMEI (error code: 2004).\r\n";
+        EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + imei +
+                               "===== Signal strength =====\r\n"
+                               "  LTE Rssi==-62 LteRsrp=-93 LteRsrq=-9 LteSnr=120\r\n" + kEnd)
+            << c.name;
         EXPECT_EQ(run.exitCode, 0) << c.name;
+        // The reopened port takes up the client IDs it had.
+        EXPECT_EQ(modem.CountRequests("CtlAllocateCid"), 3u) << c.name;
+        EXPECT_EQ(modem.CountRequests("CtlReleaseCid"), 3u) << c.name;
     }
 }
 

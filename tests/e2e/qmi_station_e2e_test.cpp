@@ -1,0 +1,341 @@
+// The Linux modem library as a real station meets it: runs that are
+// interrupted, ports that cannot be used and the line that says why, two
+// runs on one port, modems that answer the version request badly, and a
+// library loaded twice in one process. Against the emulated QMI modem,
+// directly (as an unprivileged user, whom qmi-proxy turns away) and
+// through qmi-proxy (as root).
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <optional>
+#include <vector>
+
+#include "e2e_harness.h"
+#include "emulated_modem.h"
+#include "log_lines.h"
+
+namespace wexal::e2e {
+namespace {
+
+#ifdef WEXAL_MODEM_LIBRARY_DRIVER_PATH
+constexpr const char* kDriver = WEXAL_MODEM_LIBRARY_DRIVER_PATH;
+#else
+constexpr const char* kDriver = "";
+#endif
+
+constexpr uid_t kNobody = 65534;
+const std::string kUnableToEnumerate = "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n";
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+// How the library reaches the port: qmi-proxy serves root only, so a run
+// as root goes through it and any other user's run opens the port itself.
+enum class Path { kDirect, kProxy };
+const char* Name(Path path) { return path == Path::kDirect ? "direct" : "qmi-proxy"; }
+
+// Whether this test process can give the library the path: the proxy
+// needs root; a direct open needs a user other than root, which root can
+// become.
+bool Reachable(Path path) { return path == Path::kDirect || IsRoot(); }
+
+// A direct open as root would still take the proxy: root runs as nobody.
+bool RunsAsNobody(Path path) { return path == Path::kDirect && IsRoot(); }
+
+// The environment's folder and the emulator's port, usable by nobody.
+void ShareWithNobody(ToolEnvironment& env, const EmulatedModem& modem) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(env.dir())) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    ASSERT_EQ(::chown(env.dir().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(modem.Port().c_str(), 0666), 0);
+}
+
+// The tool runs as nobody through setpriv, with the environment it had.
+void RunToolAsNobody(ToolEnvironment& env) {
+    const std::string wrapper = env.Path("wexal-as-nobody");
+    env.WriteFile("wexal-as-nobody", "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- " +
+                                         std::string(WEXAL_BINARY_PATH) + " \"$@\"\n");
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(wrapper.c_str(), kNobody, kNobody), 0);
+    env.UseExecutables(wrapper, "");
+}
+
+// The driver (driver/modem_library_driver.cpp) as a process of its own.
+class Driver {
+public:
+    Driver(ToolEnvironment& env, const std::string& mode, bool asNobody, const std::string& name = "driver")
+        : env_(env), name_(name) {
+        const std::vector<std::string> environment = env.NativeEnvironment();
+        std::vector<std::string> args = {kDriver, kQmiLibrary, mode, env.Path(name + ".ready")};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int out = ::open(env.Path(name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int err = ::open(env.Path(name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+                ::_exit(126);
+            }
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> copy = environment;
+            std::vector<char*> envp;
+            for (std::string& entry : copy) envp.push_back(entry.data());
+            envp.push_back(nullptr);
+            ::execve(kDriver, argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+    ~Driver() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool WaitReady() const {
+        for (int i = 0; i < 400 && !env_.Exists(name_ + ".ready"); ++i) {
+            if (Exited()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return env_.Exists(name_ + ".ready");
+    }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // The exit status, or -1 when it did not end within 15 s.
+    int Wait() {
+        for (int i = 0; i < 1500; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    std::string Out() const { return env_.ReadFile(name_ + ".out"); }
+    std::string Err() const { return env_.ReadFile(name_ + ".err"); }
+
+private:
+    bool Exited() const { return ::waitpid(pid_, nullptr, WNOHANG | WNOWAIT) == pid_; }
+    ToolEnvironment& env_;
+    std::string name_;
+    pid_t pid_ = -1;
+};
+
+#define WEXAL_REQUIRE_DRIVER()                                                       \
+    do {                                                                             \
+        WEXAL_REQUIRE_QMI();                                                         \
+        if (*kDriver == '\0' || ::access(kDriver, X_OK) != 0)                        \
+            GTEST_SKIP() << "the modem library driver was not built";                \
+    } while (0)
+
+// Client IDs of DMS, NAS and UIM the modem handed out and took back.
+struct ClientCounts {
+    size_t allocated = 0;
+    size_t released = 0;
+};
+ClientCounts CountClients(const EmulatedModem& modem) {
+    ClientCounts counts;
+    for (const std::string& line : modem.Requests()) {
+        if (line.size() < 4 || line.compare(line.size() - 4, 4, "-> 0") != 0) continue;
+        counts.allocated += line.rfind("CtlAllocateCid", 0) == 0;
+        counts.released += line.rfind("CtlReleaseCid", 0) == 0;
+    }
+    return counts;
+}
+
+size_t CountLines(const std::string& text) {
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+TEST(QmiStationE2e, AnInterruptedRunReleasesEveryClientItAllocated) {
+    WEXAL_REQUIRE_DRIVER();
+    // However the run ends after the signal, the modem gets every client ID
+    // back: a disconnect while the run still reads, an unload without a
+    // disconnect, an exit without either.
+    for (const char* mode : {"disconnect-during-run", "unload", "exit"}) {
+        for (Path path : {Path::kDirect, Path::kProxy}) {
+            if (!Reachable(path)) continue;
+            ToolEnvironment env;
+            EmulatedModem modem(env, "");
+            if (RunsAsNobody(path)) ShareWithNobody(env, modem);
+            Driver driver(env, mode, RunsAsNobody(path));
+            ASSERT_TRUE(driver.WaitReady()) << mode << " " << Name(path) << driver.Err();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            driver.Signal(SIGTERM);
+            EXPECT_EQ(driver.Wait(), 0) << mode << " " << Name(path) << driver.Err();
+            const ClientCounts counts = CountClients(modem);
+            EXPECT_EQ(counts.allocated, 3u) << mode << " " << Name(path);
+            EXPECT_EQ(counts.released, 3u) << mode << " " << Name(path);
+            if (std::string(mode) == "disconnect-during-run") {
+                // A read after the disconnect finds no port and opens none.
+                EXPECT_NE(driver.Out().find("after 2001\n"), std::string::npos) << driver.Out();
+            }
+        }
+    }
+}
+
+TEST(QmiStationE2e, TwoRunsOnOnePortEachGetEveryAnswer) {
+    WEXAL_REQUIRE_DRIVER();
+    for (Path path : {Path::kDirect, Path::kProxy}) {
+        if (!Reachable(path)) continue;
+        ToolEnvironment env;
+        EmulatedModem modem(env, "");
+        if (RunsAsNobody(path)) ShareWithNobody(env, modem);
+        Driver first(env, "samples", RunsAsNobody(path), "first");
+        Driver second(env, "samples", RunsAsNobody(path), "second");
+        EXPECT_EQ(first.Wait(), 0) << Name(path) << first.Err();
+        EXPECT_EQ(second.Wait(), 0) << Name(path) << second.Err();
+        const std::string eight = "sample 0\nsample 0\nsample 0\nsample 0\nsample 0\nsample 0\nsample 0\nsample 0\n";
+        for (const Driver* run : {&first, &second}) {
+            const std::string out = run->Out();
+            EXPECT_NE(out.find(eight), std::string::npos) << Name(path) << "\n" << out;
+        }
+        EXPECT_EQ(modem.CountRequests("NasGetSignalInfo"), 16u) << Name(path);
+    }
+}
+
+struct FailedPortCase {
+    const char* name;
+    std::string scenario;  // the emulator's, when the port is the emulator's
+    std::string node;      // else this node, relative to the environment when not absolute
+    const char* reason;    // after "<node>: "
+    bool asNobody = false;
+    bool lockHeld = false;  // the test itself holds the port's lock
+};
+
+TEST(QmiStationE2e, APortThatCannotBeUsedSaysWhyOnceBesideTheFixedLine) {
+    WEXAL_REQUIRE_QMI();
+    const FailedPortCase cases[] = {
+        {"missing node", "", "absent/cdc-wdm9", "no such device node; "},
+        {"regular file", "", "port.txt", "not a device node; "},
+        {"silent", "CtlGetVersionInfo.silent = 1\n", "", "no answer within 400 ms; the port speaks neither QMI nor "
+                                                          "MBIM, or the modem is not ready"},
+        {"permission denied", "", "", "permission denied; run as root, or give this user the port with the udev rule",
+         true},
+        {"busy", "", "", "busy; another program holds the port", true, true},
+    };
+    for (const FailedPortCase& c : cases) {
+        if (c.asNobody && !IsRoot()) continue;
+        ToolEnvironment env;
+        std::optional<EmulatedModem> modem;
+        std::string node = c.node;
+        if (node.empty()) {
+            modem.emplace(env, c.scenario);
+            node = modem->Port();
+        } else {
+            if (node[0] != '/') node = env.Path(node);
+            env.WriteFile("port.txt", "not a port\n");
+            env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + std::string(kQmiLibrary));
+            env.AddEnvironment("WEXAL_QMI_DEVICE=" + node);
+            env.AddEnvironment("WEXAL_QMI_TIMEOUT_MS=400");
+        }
+        int held = -1;
+        if (c.asNobody) {
+            ShareWithNobody(env, *modem);
+            // A port only root may use, as on a station without the rule.
+            if (!c.lockHeld) {
+                ASSERT_EQ(::chmod(node.c_str(), 0600), 0);
+            }
+            RunToolAsNobody(env);
+        }
+        if (c.lockHeld) {
+            held = ::open(node.c_str(), O_RDONLY | O_NOCTTY);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        const ToolRun run = env.Run({"-im"});
+        if (held >= 0) ::close(held);
+        EXPECT_EQ(run.out, kUnableToEnumerate) << c.name;
+        // One line on standard error, whichever of the binder's attempts
+        // met the problem, and none of libqmi's own warnings.
+        const std::string line = "wexal-qmi: " + node + ": " + c.reason;
+        EXPECT_EQ(run.err.rfind(line, 0), 0u) << c.name << "\n" << run.err;
+        EXPECT_EQ(CountLines(run.err), 1u) << c.name << "\n" << run.err;
+        EXPECT_NE(AllLogs(env).find(" E :   " + line), std::string::npos) << c.name << "\n" << AllLogs(env);
+    }
+}
+
+TEST(QmiStationE2e, AGoodPortOpensWithoutAWordOnStandardError) {
+    WEXAL_REQUIRE_QMI();
+    for (Path path : {Path::kDirect, Path::kProxy}) {
+        if (!Reachable(path)) continue;
+        ToolEnvironment env;
+        EmulatedModem modem(env, "");
+        if (RunsAsNobody(path)) {
+            ShareWithNobody(env, modem);
+            RunToolAsNobody(env);
+        }
+        const ToolRun run = env.Run({"-im"});
+        EXPECT_EQ(run.out, modem.BoundLines() + "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n"
+                                                "  Model:\t\tNot set\r\n  IMEI:\t\t\t359072061234567\r\n\r\n")
+            << Name(path);
+        // The proxy that turns nobody away leaves libqmi no warning to print.
+        EXPECT_EQ(run.err, "") << Name(path);
+    }
+}
+
+TEST(QmiStationE2e, AModemWithoutVersionInfoStillOpens) {
+    WEXAL_REQUIRE_QMI();
+    const char* scenarios[] = {"CtlGetVersionInfo.result = 1\n", "CtlGetVersionInfo.services = keep\n"};
+    for (const char* scenario : scenarios) {
+        for (Path path : {Path::kDirect, Path::kProxy}) {
+            if (!Reachable(path)) continue;
+            ToolEnvironment env;
+            EmulatedModem modem(env, scenario);
+            if (RunsAsNobody(path)) {
+                ShareWithNobody(env, modem);
+                RunToolAsNobody(env);
+            }
+            const ToolRun run = env.Run({"-im"});
+            EXPECT_NE(run.out.find("  IMEI:\t\t\t359072061234567\r\n"), std::string::npos)
+                << scenario << Name(path) << run.out << run.err;
+        }
+    }
+}
+
+// qmicli reaches the emulator through qmi-proxy as the library does.
+TEST(QmiStationE2e, QmicliReachesThePseudoTerminalThroughQmiProxy) {
+    WEXAL_REQUIRE_QMI();
+    if (!IsRoot()) GTEST_SKIP() << "qmi-proxy serves root only";
+    if (::access("/usr/bin/qmicli", X_OK) != 0) GTEST_SKIP() << "no qmicli";
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    const std::string command = "timeout 20 qmicli -p --device-open-qmi -d " + modem.Port() + " --dms-get-ids 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(output.find("IMEI: '359072061234567'"), std::string::npos) << output;
+}
+
+TEST(QmiStationE2e, TheLibraryLoadsAgainAfterItWasUnloaded) {
+    WEXAL_REQUIRE_DRIVER();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    Driver driver(env, "reload", false);
+    EXPECT_EQ(driver.Wait(), 0) << driver.Err();
+    EXPECT_NE(driver.Out().find("round 0 model 0 EM7411\n"), std::string::npos) << driver.Out();
+    EXPECT_NE(driver.Out().find("round 1 model 0 EM7411\n"), std::string::npos) << driver.Out();
+    EXPECT_EQ(driver.Err(), "");
+}
+
+}  // namespace
+}  // namespace wexal::e2e
