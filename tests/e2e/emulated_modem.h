@@ -96,6 +96,16 @@ public:
         return "  Searching for device...\r\n\r\n  Device interface ID: " + port_.substr(port_.rfind('/') + 1) +
                " \r\n\r\n";
     }
+    // The operating modes the modem was set to, in order ("mode=2").
+    std::vector<std::string> ModeChanges() const {
+        std::vector<std::string> modes;
+        for (const std::string& line : Requests()) {
+            if (line.rfind("DmsSetOperatingMode", 0) != 0) continue;
+            const size_t at = line.find("mode=");
+            modes.push_back(line.substr(at, line.find(' ', at) - at));
+        }
+        return modes;
+    }
     const std::string& Port() const { return port_; }
     size_t CountRequests(const std::string& prefix) const {
         size_t n = 0;

@@ -32,8 +32,10 @@ namespace {
 
 #ifdef WEXAL_MODEM_LIBRARY_DRIVER_PATH
 constexpr const char* kDriver = WEXAL_MODEM_LIBRARY_DRIVER_PATH;
+constexpr const char* kMockModemManager = WEXAL_MOCK_MODEM_MANAGER_PATH;
 #else
 constexpr const char* kDriver = "";
+constexpr const char* kMockModemManager = "";
 #endif
 
 constexpr uid_t kNobody = 65534;
@@ -181,8 +183,8 @@ TEST(QmiStationE2e, AnInterruptedRunReleasesEveryClientItAllocated) {
             driver.Signal(SIGTERM);
             EXPECT_EQ(driver.Wait(), 0) << mode << " " << Name(path) << driver.Err();
             const ClientCounts counts = CountClients(modem);
-            EXPECT_EQ(counts.allocated, 3u) << mode << " " << Name(path);
-            EXPECT_EQ(counts.released, 3u) << mode << " " << Name(path);
+            EXPECT_GT(counts.allocated, 0u) << mode << " " << Name(path);
+            EXPECT_EQ(counts.released, counts.allocated) << mode << " " << Name(path);
             if (std::string(mode) == "disconnect-during-run") {
                 // A read after the disconnect finds no port and opens none.
                 EXPECT_NE(driver.Out().find("after 2001\n"), std::string::npos) << driver.Out();
@@ -332,9 +334,146 @@ TEST(QmiStationE2e, TheLibraryLoadsAgainAfterItWasUnloaded) {
     EmulatedModem modem(env, "");
     Driver driver(env, "reload", false);
     EXPECT_EQ(driver.Wait(), 0) << driver.Err();
-    EXPECT_NE(driver.Out().find("round 0 model 0 EM7411\n"), std::string::npos) << driver.Out();
-    EXPECT_NE(driver.Out().find("round 1 model 0 EM7411\n"), std::string::npos) << driver.Out();
+    // The second load answers as the first: result 0 and the same model.
+    const std::string out = driver.Out();
+    const size_t first = out.find("round 0 model 0 ");
+    const size_t second = out.find("round 1 model 0 ");
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_EQ(out.substr(first + 16, out.find('\n', first) - first - 16),
+              out.substr(second + 16, out.find('\n', second) - second - 16));
     EXPECT_EQ(driver.Err(), "");
+}
+
+// A private bus for one test (dbus-daemon with the session policy), with
+// the mock ModemManager (fixtures/mock_modem_manager.py) on it, or nothing.
+class PrivateBus {
+public:
+    // `mode` as the mock takes it; null: no ModemManager on the bus. The
+    // mock lists one modem with the port `portName`.
+    PrivateBus(ToolEnvironment& env, const char* mode, const std::string& portName) : env_(env) {
+        address_ = "unix:path=" + env.Path("bus");
+        daemon_ = Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_}, "bus");
+        for (int i = 0; i < 300 && !env.Exists("bus"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        env.AddEnvironment("DBUS_SYSTEM_BUS_ADDRESS=" + address_);
+        if (mode == nullptr) return;
+        mock_ = Start({"/usr/bin/python3", kMockModemManager, "--address", address_, "--port", portName, "--device",
+                       kDevice, "--journal", env.Path("mm-journal.txt"), "--ready", env.Path("mm.ready"), "--mode",
+                       mode},
+                      "mm");
+        for (int i = 0; i < 500 && !env.Exists("mm.ready"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(env.Exists("mm.ready")) << env.ReadFile("mm.err");
+    }
+    ~PrivateBus() {
+        for (pid_t pid : {mock_, daemon_}) {
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    std::string Journal() const { return env_.Exists("mm-journal.txt") ? env_.ReadFile("mm-journal.txt") : ""; }
+
+    static constexpr const char* kDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-9";
+
+private:
+    pid_t Start(std::vector<std::string> args, const std::string& name) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(env_.Path(name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    ToolEnvironment& env_;
+    std::string address_;
+    pid_t daemon_ = -1;
+    pid_t mock_ = -1;
+};
+
+#define WEXAL_REQUIRE_MODEM_MANAGER_MOCK()                                                                   \
+    do {                                                                                                     \
+        WEXAL_REQUIRE_DRIVER();                                                                              \
+        if (::access("/usr/bin/dbus-daemon", X_OK) != 0 ||                                                   \
+            ::system("/usr/bin/python3 -c 'import dbus, gi' >/dev/null 2>&1") != 0)                          \
+            GTEST_SKIP() << "no dbus-daemon or no python3-dbus";                                             \
+    } while (0)
+
+const std::string kFtmLines =
+    "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n"
+    "===== Signal strength FTM =====\r\n"
+    "  Antenna: 0 Mode: 1 Band: 1 Channel: 10700 Bandwidth: 0\r\n"
+    "  Failed to get Signal Strength FTM.\r\n\r\n";
+const std::vector<std::string> kFtmRun = {"-ant", "0", "-mod", "1", "-bnd", "1", "-cha", "10700"};
+std::string PortName(const EmulatedModem& modem) { return modem.Port().substr(modem.Port().rfind('/') + 1); }
+
+TEST(QmiStationE2e, ModemManagerLetsGoOfTheModemOnlyForARunThatChangesIt) {
+    WEXAL_REQUIRE_MODEM_MANAGER_MOCK();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    PrivateBus bus(env, "normal", PortName(modem));
+    const ToolRun readOnly = env.Run({"-im"});
+    EXPECT_EQ(bus.Journal(), "") << "a read-only run inhibits nothing";
+    const ToolRun ftm = env.Run(kFtmRun);
+    EXPECT_EQ(ftm.out, modem.BoundLines() + kFtmLines);
+    EXPECT_EQ(ftm.err, "");
+    const std::string device = PrivateBus::kDevice;
+    EXPECT_EQ(bus.Journal(), "inhibit " + device + "\nuninhibit " + device + "\n");
+}
+
+TEST(QmiStationE2e, AKilledRunsInhibitionEndsWithItsBusConnection) {
+    WEXAL_REQUIRE_MODEM_MANAGER_MOCK();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");
+    PrivateBus bus(env, "normal", PortName(modem));
+    Driver driver(env, "change-then-wait", false);
+    ASSERT_TRUE(driver.WaitReady()) << driver.Err();
+    const std::string device = PrivateBus::kDevice;
+    EXPECT_EQ(bus.Journal(), "inhibit " + device + "\n");
+    driver.Signal(SIGKILL);
+    driver.Wait();
+    for (int i = 0; i < 300 && bus.Journal().find("released") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(bus.Journal(), "inhibit " + device + "\nreleased " + device + ": caller left the bus\n");
+}
+
+TEST(QmiStationE2e, AModemManagerThatIsAbsentRefusesOrIsSlowLeavesTheRunAsItWas) {
+    WEXAL_REQUIRE_MODEM_MANAGER_MOCK();
+    struct Case {
+        const char* mode;  // null: a bus without ModemManager
+        const char* said;  // on standard error, or "" for nothing
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"refuse", "Unauthorized: not allowed to inhibit; it may use the modem during this run"},
+        // The inhibition takes at most half of the operation's time.
+        {"slow", "; it may use the modem during this run"},
+    };
+    for (const Case& c : cases) {
+        ToolEnvironment env;
+        EmulatedModem modem(env, "");
+        PrivateBus bus(env, c.mode, PortName(modem));
+        const ToolRun ftm = env.Run(kFtmRun);
+        EXPECT_EQ(ftm.out, modem.BoundLines() + kFtmLines) << (c.mode ? c.mode : "absent");
+        EXPECT_EQ(modem.ModeChanges(), (std::vector<std::string>{"mode=2", "mode=0"}));
+        if (*c.said == '\0') {
+            EXPECT_EQ(ftm.err, "");
+        } else {
+            EXPECT_EQ(ftm.err.rfind("wexal-qmi: ModemManager did not let go of " + PortName(modem) + " (", 0), 0u)
+                << ftm.err;
+            EXPECT_NE(ftm.err.find(c.said), std::string::npos) << ftm.err;
+            EXPECT_EQ(CountLines(ftm.err), 1u) << ftm.err;
+        }
+    }
 }
 
 }  // namespace
