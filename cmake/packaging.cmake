@@ -27,6 +27,10 @@ else()
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/wexal-report.schema.json
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # An example for stations without root, never installed where udev reads
+  # rules: the README says how to enable it and what it grants.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/udev/70-wexal-modem-ports.rules
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 set(CPACK_PACKAGE_NAME wexal)

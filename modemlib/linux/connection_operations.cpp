@@ -53,7 +53,7 @@ uint32_t QmiModem::QCWWAN2kConnect(const char* path, const char* key) {
 uint32_t QmiModem::ConnectPort(const QmiPort& port, const Deadline& deadline) {
     port_ = port;
     const uint32_t code = session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
-    ReportProblem(session_.Problem());
+    ReportProblem(port_->node, session_.Problem());
     return code;
 }
 
@@ -64,12 +64,12 @@ uint32_t QmiModem::QCWWANDisconnect() {
     return kSuccess;
 }
 
-void QmiModem::ReportProblem(PortProblem problem) {
-    if (problem == PortProblem::kNone || !port_) {
+void QmiModem::ReportProblem(const std::string& node, PortProblem problem) {
+    if (problem == PortProblem::kNone) {
         reported_.clear();
         return;
     }
-    const std::string line = DescribePortProblem(port_->node, problem, TimeoutMs());
+    const std::string line = DescribePortProblem(node, problem, TimeoutMs());
     if (line == reported_) return;
     reported_ = line;
     Say(line);
@@ -87,14 +87,14 @@ uint32_t QmiModem::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
     const Deadline deadline(TimeoutMs());
     if (!session_.IsOpen()) {
         const uint32_t opened = session_.Open(port_->node, deadline, port_->kind == PortKind::kMbim);
-        ReportProblem(session_.Problem());
+        ReportProblem(port_->node, session_.Problem());
         if (opened != kSuccess) return opened;
     }
     uint32_t code = kSuccess;
     const uint32_t allocated = session_.AllocateClients(wanted & kKnownClients, deadline, &code);
     // A port that opened but answers no allocation is as silent as one
     // that never answered.
-    if (code == kTimedOut) ReportProblem(PortProblem::kSilent);
+    if (code == kTimedOut) ReportProblem(port_->node, PortProblem::kSilent);
     // DMS and NAS carry the tool's every report; without a UIM client the
     // ICCID and the PIN change fall back to their DMS forms, so a modem
     // lacking UIM still connects (its bit stays clear).

@@ -1,5 +1,6 @@
 #include "modem_router.h"
 
+#include "port_problem.h"
 #include "qmi_settings.h"
 #include "result_codes.h"
 
@@ -29,6 +30,11 @@ uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
     native_ = true;
     bool hasQmi = false;
     const uint32_t code = mbim_.Open(*port_, deadline, &hasQmi);
+    if (code != kSuccess) {
+        PortProblem problem = CheckPortNode(port_->node);
+        if (problem == PortProblem::kNone) problem = code == kTimedOut ? PortProblem::kSilent : PortProblem::kNotModem;
+        qmi_.ReportProblem(port_->node, problem);
+    }
     if (code != kSuccess || !hasQmi) return code;
     // libqmi opens the port with libmbim itself: one reader at a time.
     mbim_.QCWWANDisconnect();

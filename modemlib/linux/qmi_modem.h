@@ -28,6 +28,9 @@ public:
 
     // Opens a port already described, over MBIM when it is an MBIM port.
     uint32_t ConnectPort(const QmiPort& port, const Deadline& deadline);
+    // The one line that says why a port failed, once per port and reason;
+    // the MBIM side reports through it too.
+    void ReportProblem(const std::string& node, PortProblem problem);
     // The end of every exported operation (exports.cpp).
     void EndOperation() { session_.EndOperation(); }
 
@@ -42,8 +45,6 @@ private:
     // Before an operation that changes the modem: ModemManager lets it go
     // for the rest of the connection.
     void KeepModemManagerAway(const Deadline& deadline);
-    // The one line that says why the port failed, once per port and reason.
-    void ReportProblem(PortProblem problem);
     uint32_t ReadIccidFromCard(const Deadline& deadline, std::string* iccid);
     uint32_t ReadIccidFromDms(const Deadline& deadline, std::string* iccid);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "async_wait.h"
+#include "port_node.h"
 #include "qmi_error_codes.h"
 #include "result_codes.h"
 
@@ -58,7 +59,9 @@ uint32_t QmiSession::Open(const std::string& path, const Deadline& deadline, boo
     path_ = path;
     mode_ = overMbim ? QMI_DEVICE_OPEN_FLAGS_MBIM : QMI_DEVICE_OPEN_FLAGS_NONE;
     GFile* file = g_file_new_for_path(path.c_str());
-    uint32_t code = OpenWith(file, ThroughProxy(mode_), deadline);
+    // An MBIM pseudo-terminal is opened directly, as the MBIM side opens it.
+    uint32_t code = kPortOpenFailed;
+    if (!overMbim || !IsPseudoTerminal(path)) code = OpenWith(file, ThroughProxy(mode_), deadline);
     viaProxy_ = code == kSuccess;
     // A proxy that does not answer in time would not let a direct open do
     // better; one that turns this user away (only root may use it) or is

@@ -91,11 +91,16 @@ TEST(MbimE2e, PinChangeWithARightAndAWrongPinAndNoPinWrittenAnywhere) {
         const char* name;
         std::string scenario;
         const char* changeRequest;  // the journal's prefix of a change
-        const char* wrongCode;      // UIMChangePin's result for the wrong PIN
+        const char* operation;      // the operation that answers the change
+        const char* wrongCode;      // its result for the wrong PIN
+        const char* wrongLine;      // the tool's message for it
     };
+    // Over QMI the vendor's PIN operation answers with the attempts left;
+    // native MBIM has no form of it, and the tool's fallback says "Blocked".
     const Case cases[] = {
-        {"native MBIM", "", "MbimPin set", "3002"},
-        {"QMI over MBIM", kQmiOverMbim, "UimChangePin", "1012"},
+        {"native MBIM", "", "MbimPin set", " UIMChangePin", "3002", "0 attempts remaining, SIM card Blocked\r\n"},
+        {"QMI over MBIM", kQmiOverMbim, "UimChangePin", "VelUIMChangePin", "1012",
+         "Incorrect PIN, 2 attempts remaining\r\n"},
     };
     for (const Case& c : cases) {
         ToolEnvironment env;
@@ -104,15 +109,11 @@ TEST(MbimE2e, PinChangeWithARightAndAWrongPinAndNoPinWrittenAnywhere) {
         const ToolRun changed = env.Run({"-chp", "24681357", "13572468", "13572468"});
         EXPECT_EQ(changed.out, modem.BoundLines() + "PIN Successfuly Changed\r\n" + kComputerText + kEnd) << c.name;
         const ToolRun wrong = env.Run({"-chp", "90919293", "11112222", "11112222"});
-        // The vendor's PIN operation answers 1071 on both paths, so the
-        // tool's fallback message is its blocked one.
-        EXPECT_EQ(wrong.out, modem.BoundLines() + "0 attempts remaining, SIM card Blocked\r\n" + kComputerText + kEnd)
-            << c.name;
+        EXPECT_EQ(wrong.out, modem.BoundLines() + c.wrongLine + kComputerText + kEnd) << c.name;
         EXPECT_EQ(modem.CountRequests(c.changeRequest), 2u) << c.name;
         const std::string log = AllLogs(env);
-        EXPECT_NE(log.find("VelUIMChangePin: rCode 1071"), std::string::npos) << c.name;
-        EXPECT_NE(log.find("UIMChangePin: rCode 0"), std::string::npos) << c.name;
-        EXPECT_NE(log.find(std::string("UIMChangePin: rCode ") + c.wrongCode), std::string::npos) << c.name << log;
+        EXPECT_NE(log.find(std::string(c.operation) + ": rCode 0"), std::string::npos) << c.name;
+        EXPECT_NE(log.find(std::string(c.operation) + ": rCode " + c.wrongCode), std::string::npos) << c.name << log;
         for (const char* pin : {"24681357", "13572468", "90919293", "11112222"}) {
             EXPECT_EQ(log.find(pin), std::string::npos) << c.name << pin;
             for (const std::string& line : modem.Requests()) EXPECT_EQ(line.find(pin), std::string::npos) << line;
@@ -183,12 +184,12 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
          "2004", true},
         // The services on a first opening; libqmi's opening with its version
         // request, its subscription, the service list, the DMS client and
-        // the model. libqmi
-        // over MBIM does not see the line drop: its requests time out.
+        // the model. The failed port's one reopen finds it gone: 2004, as
+        // over a QMI port.
         {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 9\n",
          "  Model ID:\t\tQW7411\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
-         "2003", false},
+         "2004", false},
     };
     for (const Case& c : cases) {
         // LeakSanitizer would report libmbim's own leak as the tool's.
