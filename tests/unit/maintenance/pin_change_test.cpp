@@ -13,7 +13,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/mock_modem.h"
 #include "run/switch_table.h"
-#include "utf8_code_page.h"
+#include "fakes/fake_code_pages.h"
 
 namespace wexal::maintenance {
 namespace {
@@ -234,7 +234,7 @@ TEST(ChangeSimPin, PinsGoToTheLibraryInTheAnsiCodePage) {
         SCOPED_TRACE(c.name);
         fakes::MockModem modem;
         fakes::FakeConsole console;
-        testing::Utf8CodePage codePage;
+        fakes::Utf8CodePage codePage;
         SentChange sent;
         if (c.sent) {
             EXPECT_CALL(modem, VelUIMChangePin(_, _, _)).WillOnce(Invoke(AnswerChange(&sent, 0, 3)));

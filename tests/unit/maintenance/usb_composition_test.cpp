@@ -12,7 +12,7 @@
 #include "fakes/fake_console.h"
 #include "fakes/mock_modem.h"
 #include "registry_under_test.h"
-#include "utf8_code_page.h"
+#include "fakes/fake_code_pages.h"
 
 namespace wexal::maintenance {
 namespace {
@@ -230,7 +230,7 @@ TEST(UsbflagsCleanUp, TheDeviceIdIsReadInTheAnsiCodePage) {
     registry.AddKey(platform::RegistryRoot::LocalMachine, kUsbflags + L"\\" + byteForByte);
     ::testing::NiceMock<fakes::MockModem> modem;
     fakes::FakeConsole console;
-    testing::Utf8CodePage codePage;
+    fakes::Utf8CodePage codePage;
     EXPECT_CALL(modem, QCWWANGetConnectedDeviceID(_, _))
         .WillOnce(Invoke(AnswerDeviceId("USB\\VID_\xC3\xA9" "BCD&PID_0123")));
     MaintenancePorts ports{modem, console, registry, &codePage};

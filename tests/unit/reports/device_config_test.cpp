@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "device_report_bench.h"
-#include "installed_code_page.h"
+#include "fakes/fake_code_pages.h"
 #include "reports/device_tables.h"
 
 namespace wexal::reports {
 namespace {
 
 using testing::DeviceReportBench;
-using testing::InstalledUtf8CodePage;
+using fakes::InstalledUtf8CodePage;
 using testing::ModemAnswers;
 
 const char kHeader[] = "==== WWAN device configuration ===\r\n";

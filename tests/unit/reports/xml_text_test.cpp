@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text/xml_text.h"
-#include "installed_code_page.h"
+#include "fakes/fake_code_pages.h"
 #include "reports/report_text.h"
 
 #ifdef WEXAL_HAVE_LIBXML2
@@ -140,7 +140,7 @@ TEST(XmlValue, ModemBytesReadThroughTheInstalledCodePage) {
         {"reserved", "A&B", "A&amp;B", "A&amp;B"},
     };
     for (const Case& c : cases) EXPECT_EQ(XmlValue(c.bytes), c.withoutCodePage) << c.name;
-    const testing::InstalledUtf8CodePage utf8;
+    const fakes::InstalledUtf8CodePage utf8;
     for (const Case& c : cases) EXPECT_EQ(XmlValue(c.bytes), c.withUtf8) << c.name;
 }
 

@@ -1,6 +1,7 @@
 // Doubles and a fixture for the logger's tests: the logger runs for real on
 // a temporary folder, with a controllable clock, a captured debugger channel,
-// an in-memory registry and a code page that shows unmappable characters.
+// an in-memory registry and a code page that shows unmappable characters
+// (fakes/fake_code_pages.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "common/toolbox/tbd_platform.h"
 #include "common/toolbox/tbd_state.h"
 #include "common/toolbox/toolboxdebug.h"
+#include "fakes/fake_code_pages.h"
 #include "fakes/memory_registry.h"
 #include "platform/registry_value.h"
 
@@ -140,24 +142,6 @@ public:
     bool refuse = false;
     // How many names in a row another process already holds.
     int takenNames = 0;
-};
-
-// Latin-1 as the ANSI code page: characters above 255 have no mapping.
-class LatinCodePage : public wexal::platform::CodePage {
-public:
-    long ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) override {
-        if (fail || length > capacity) return -1;
-        for (size_t i = 0; i < length; ++i) {
-            out[i] = static_cast<uint32_t>(text[i]) < 256 ? static_cast<char>(text[i]) : '?';
-        }
-        return static_cast<long>(length);
-    }
-    bool FromAnsi(const char* text, std::wstring* out) override {
-        out->clear();
-        for (const char* p = text; *p; ++p) out->push_back(static_cast<unsigned char>(*p));
-        return true;
-    }
-    std::atomic<bool> fail{false};
 };
 
 class KnownModules : public wexal::platform::Modules {
@@ -302,7 +286,7 @@ protected:
     CapturingDebugChannel debug;
     FolderChoice folders;
     SignalledEvents events;
-    LatinCodePage codePage;
+    wexal::fakes::LatinCodePage codePage;
     KnownModules modules;
     std::unique_ptr<wexal::fakes::MemoryRegistry> registry;
     wexal::platform::LogPorts realPorts;
