@@ -52,7 +52,11 @@ ModemLibrary::ModemLibrary() : ModemLibrary(platform::GetEnvironment("WEXAL_MODE
 ModemLibrary::ModemLibrary(std::wstring file)
     : file_(std::move(file)), operations_(new Operation[kOperationCount]) {}
 
-ModemLibrary::~ModemLibrary() = default;
+// The library may still write while it is unloaded (its clients are
+// released then); by that time the log may be gone, so it gets none.
+ModemLibrary::~ModemLibrary() {
+    if (setLogSink_) reinterpret_cast<void (*)(void (*)(const char*))>(setLogSink_)(nullptr);
+}
 
 void ModemLibrary::Load() {
     std::vector<std::wstring> files = {file_};
@@ -68,10 +72,8 @@ void ModemLibrary::Load() {
             // fallback answered in place of the one the run looked for.
             TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", files[i]);
             file_ = files[i];
-            using SetLogSink = void (*)(void (*)(const char*));
-            if (void* found = library_->Resolve(kLogSinkExport, 0, sizeof(void*)).address) {
-                reinterpret_cast<SetLogSink>(found)(LogModemLibraryLine);
-            }
+            setLogSink_ = library_->Resolve(kLogSinkExport, 0, sizeof(void*)).address;
+            if (setLogSink_) reinterpret_cast<void (*)(void (*)(const char*))>(setLogSink_)(LogModemLibraryLine);
             return;
         }
         // Only the last failure is an error: earlier ones have a successor.

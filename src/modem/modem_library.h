@@ -46,6 +46,7 @@ private:
     bool tryFallbacks_ = false;
     bool loadTried_ = false;
     std::unique_ptr<platform::DynamicLibrary> library_;
+    void* setLogSink_ = nullptr;  // the library's WEXALSetLogSink, when it has one
     std::unique_ptr<Operation[]> operations_;
 };
 
