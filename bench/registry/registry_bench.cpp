@@ -1,9 +1,10 @@
 // The settings store's cost to whole runs of the tool. Run:
 //   build/bench/bench/registry/bench_registry
 // Prints the median time of "wexal ?" with an empty store and with a 2 MB
-// HKEY_LOCAL_MACHINE.reg written a while before (target: within 1.2x), the
-// same within moments of the file's writing, the opens and stats of each
-// .reg file in one run (counted with strace when it is installed), and
+// HKEY_LOCAL_MACHINE.reg (target: within 2x; no station has such a file,
+// so a run may read it through), the opens and stats of each
+// .reg file in one run (counted with strace when it is installed), a
+// 960 KB value in regedit's wrapped form (target: within 2x), and
 // "-usbcomp: 8" with 1,000 matching usbflags subkeys (target: under a
 // second).
 #include <fcntl.h>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "load.h"
@@ -100,6 +100,23 @@ void WriteLargeMachineFile(const Store& store, bool atOnce) {
     if (atOnce) out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// One binary value of `kilobytes` in the settings key the logger reads, in
+// regedit's wrapped form: 25 bytes a line, each line but the last ending
+// in a backslash.
+void WriteWrappedValueFile(const Store& store, int kilobytes) {
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\ToolBoxDebug\\WEXAL]\r\n\"Blob\"=hex:";
+    const int bytes = kilobytes * 1024;
+    for (int i = 0; i < bytes; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", i & 0xFF);
+        text += hex;
+        if (i + 1 < bytes) text += i % 25 == 24 ? ",\\\r\n  " : ",";
+    }
+    text += "\r\n";
+    std::ofstream(store.folder / "HKEY_CURRENT_USER.reg", std::ios::binary) << text;
+}
+
 void WriteUsbflags(const Store& store, int subkeys) {
     std::ofstream out(store.folder / "HKEY_LOCAL_MACHINE.reg", std::ios::binary);
     out << "Windows Registry Editor Version 5.00\r\n\r\n";
@@ -153,27 +170,22 @@ int main() {
     WriteLargeMachineFile(largeAtOnce, true);
 
     // In turns, so that a change of the machine's load weighs on both alike.
-    // First within a moment of the files' writing, when no run may keep a
-    // scan of them yet (each run reads the file through) ...
     const auto usage = [](const Store& store) -> bench::Measure {
         return [&store]() -> std::optional<double> { return Milliseconds({WEXAL_BINARY_PATH, "?"}, store); };
     };
-    constexpr int kFreshTurns = 9;
-    const bench::Comparison fresh = bench::TakeTurns(usage(large), usage(empty), kFreshTurns);
-    const bench::Comparison atOnce = bench::TakeTurns(usage(largeAtOnce), usage(empty), kFreshTurns);
-    // ... then as on a station, where the file was written long before the
-    // run: the first run keeps its scan, and the later ones read that.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    Milliseconds({WEXAL_BINARY_PATH, "?"}, large);
     bench::PrintComparison({"wexal ?, 2 MB HKEY_LOCAL_MACHINE.reg vs an empty store", "2 MB HKEY_LOCAL_MACHINE.reg",
-                            "empty store", "ms/run", 1.2},
+                            "empty store", "ms/run", 2.0},
                            bench::TakeTurns(usage(large), usage(empty), kRuns), kRuns);
-    // Not targets: what a run pays before the store keeps its scan.
-    bench::PrintComparison({"the same within 2 s of the file's writing (no scan kept yet)", "2 MB, written in pieces",
-                            "empty store", "ms/run", 0},
-                           fresh, kFreshTurns);
+    // Not a target: a file written at once is copied out of the page cache faster.
+    constexpr int kAtOnceTurns = 9;
     bench::PrintComparison({"the same, the file written at once", "2 MB, written at once", "empty store", "ms/run", 0},
-                           atOnce, kFreshTurns);
+                           bench::TakeTurns(usage(largeAtOnce), usage(empty), kAtOnceTurns), kAtOnceTurns);
+    Store wrapped = MakeStore("wrapped");
+    WriteWrappedValueFile(wrapped, 960);
+    constexpr int kWrappedTurns = 5;
+    bench::PrintComparison({"wexal ?, a 960 KB value wrapped over 39,322 lines in the logger's key vs an empty store",
+                            "960 KB wrapped value", "empty store", "ms/run", 2.0},
+                           bench::TakeTurns(usage(wrapped), usage(empty), kWrappedTurns), kWrappedTurns);
     PrintFileCalls(empty, "empty store");
     PrintFileCalls(large, "2 MB store");
 
@@ -189,6 +201,6 @@ int main() {
                 usbcomp.min, usbcomp.median, usbcomp.max, usbcomp.median < 1000 ? "" : " MISS");
     bench::PrintLoad("after");
 
-    for (const Store* store : {&empty, &large, &largeAtOnce, &usbflags}) fs::remove_all(store->folder);
+    for (const Store* store : {&empty, &large, &largeAtOnce, &wrapped, &usbflags}) fs::remove_all(store->folder);
     return 0;
 }

@@ -9,11 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
+#include "log_lines.h"
 
 namespace wexal::e2e {
 namespace {
@@ -82,6 +86,85 @@ TEST(SettingsStoreE2e, RunsWithTheSameProcessIdAsADeadWriterStillStore) {
     EXPECT_NE(env.ReadFile("registry/HKEY_LOCAL_MACHINE.reg").find("\"USBCOMP_OVERRIDE\"=dword:00000009"),
               std::string::npos);
     EXPECT_EQ(Temporaries(env), "");
+}
+
+// The run's exit code; -1, after killing it, when it has not ended in time.
+int WaitAtMost(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Only plain files hold settings: a FIFO or a device where a settings file
+// or its lock should be neither holds the run nor feeds it without end, and
+// the log says which file was not read.
+TEST(SettingsStoreE2e, SettingsFilesThatAreNoPlainFilesNeitherHoldNorFeedTheRun) {
+    struct Case {
+        const char* name;
+        const char* file;  // in the store's folder
+        bool fifo;         // else a link to /dev/zero
+        std::vector<std::string> args;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"the user's file a FIFO", "HKEY_CURRENT_USER.reg", true, {"-conf"},
+         "HKEY_CURRENT_USER.reg is not a plain file; it is not read"},
+        {"the user's file a link to /dev/zero", "HKEY_CURRENT_USER.reg", false, {"-conf"},
+         "HKEY_CURRENT_USER.reg is not a plain file; it is not read"},
+        {"the machine file a FIFO", "HKEY_LOCAL_MACHINE.reg", true, {"-usbcomp:", "6"},
+         "HKEY_LOCAL_MACHINE.reg is not a plain file; it is not read"},
+        {"the machine file's lock a FIFO", "HKEY_LOCAL_MACHINE.reg.lock", true, {"-usbcomp:", "6"},
+         "HKEY_LOCAL_MACHINE.reg.lock is not a plain file; the settings are not written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolEnvironment env;
+        const std::string file = env.Path("registry/") + c.file;
+        fs::create_directories(env.Path("registry"));
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", file);
+        }
+        std::vector<std::string> argv = {WEXAL_BINARY_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const pid_t pid = Start(argv, env.NativeEnvironment(), env.Path(".out"));
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitAtMost(pid, std::chrono::seconds(30)), 0) << "-1: the run was held";
+        EXPECT_EQ(env.ReadFile(".out").rfind(kBound, 0), 0u) << env.ReadFile(".out");
+        EXPECT_NE(AllLogs(env).find(c.notice), std::string::npos) << AllLogs(env);
+    }
+}
+
+// A key 8,000 levels deep in a 16 KB file: it is not read, the file is
+// never rewritten from what was read, and the rest of it still serves.
+TEST(SettingsStoreE2e, AKeyNestedTooDeepIsLeftOutAndTheRestOfTheFileServes) {
+    ToolEnvironment env;
+    std::string deep = "SOFTWARE";
+    for (int level = 1; level < 8000; ++level) deep += "\\k";
+    const std::string machine = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" + deep +
+                                "]\r\n\"a\"=dword:00000001\r\n\r\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\ToolBoxDebug\\WEXAL]\r\n"
+                                "\"OutputFileName\"=\"" + env.Path("appdata/Velmaro/Logs/Deep.txt") + "\"\r\n";
+    WriteBytes(env.Path("registry/HKEY_LOCAL_MACHINE.reg"), machine);
+    const ToolRun run = env.Run({"-usbcomp:", "6"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.rfind(kBound, 0), 0u) << run.out;
+    EXPECT_EQ(env.ReadFile("registry/HKEY_LOCAL_MACHINE.reg"), machine);
+    bool deepLog = false;
+    for (const auto& entry : fs::recursive_directory_iterator(env.Path("appdata"))) {
+        if (entry.path().filename().string().rfind("Deep ", 0) == 0) deepLog = true;
+    }
+    EXPECT_TRUE(deepLog) << "the per-logger key beside the deep one is read";
+    EXPECT_NE(AllLogs(env).find("holds keys nested deeper than 512 levels"), std::string::npos) << AllLogs(env);
 }
 
 TEST(SettingsStoreE2e, ALockHeldElsewhereEndsTheRunWithTheRegistryFailure) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/toolbox/tbd_state.h"
+#include "platform/notices.h"
 
 // Log file lifecycle.
 bool GetLogFolder(std::wstring* folder);
@@ -31,6 +32,9 @@ void LogModuleVersion(const void* module);
 // refused folder, a taken event name): there is no file to say it in, and it
 // is said even while OutputToDebug is off.
 void ReportToDebugger(const std::wstring& text);
+
+// Writes the notices the platform left (platform/notices.h) as error lines.
+void WriteNotices();
 
 // Writing: the one primitive for log file bytes, scrambling them when asked.
 int WriteLogBytes(const void* bytes, uint32_t count, uint32_t* written);

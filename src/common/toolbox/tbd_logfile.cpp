@@ -237,6 +237,8 @@ void TbdStop() {
     FinishBackgroundDeletes();
     if (!state.btbdInitialized) return;
     state.hAlterEvent.reset();
+    if (wexal::platform::NoticesWaiting() && state.bTakesNotices) WriteNotices();
+    state.bTakesNotices = false;
     WriteFooter();
     state.hOutputFile.reset();
     state.btbdInitialized = false;

@@ -307,5 +307,8 @@ int32_t TbdStart(const wchar_t* logFileName, const wchar_t* loggerName, bool ove
     TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"Process: %s", executable);
     TbdTrace(TBCT_INFO, TBDML_INFORMATION, L"Process ID: %d", static_cast<int32_t>(state.platform.clock->CurrentProcessId()));
     LogBanner(settings, module);
+    // What the settings store refused to read while the file was not open yet.
+    state.bTakesNotices = state.btbdInitialized && state.hOutputFile != nullptr;
+    if (state.bTakesNotices) WriteNotices();
     return 1;
 }

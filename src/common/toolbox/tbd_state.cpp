@@ -2,6 +2,7 @@
 
 void TbdState::Reset() {
     btbdInitialized = false;
+    bTakesNotices = false;
     szLoggerName = L"ToolBoxDebug";
     iFileLevel = 3;
     iDebugLevel = 3;

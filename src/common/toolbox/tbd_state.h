@@ -43,6 +43,9 @@ struct TbdState {
     // Set with the first log file path: a reload on another thread reads it
     // while the print lock may be replacing the path itself.
     std::atomic<bool> bLogFileEverOpened{false};
+    // From the end of a start that opened a log file to the stop: what the
+    // platform refused to read (platform/notices.h) is written to the log.
+    std::atomic<bool> bTakesNotices{false};
     int32_t iScramble = 0;
     std::unique_ptr<wexal::platform::NamedEvent> hAlterEvent;
     int64_t llCounterFrequency = 0;

@@ -254,11 +254,18 @@ bool FormatTimestamp(wchar_t* psBuffer) {
     return TimestampInto(TbdGetState(), psBuffer, &length);
 }
 
+void WriteNotices() {
+    for (const std::wstring& notice : wexal::platform::TakeNotices()) {
+        TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"%s", notice);
+    }
+}
+
 void TbdTraceArgs(int32_t traceClass, int32_t level, const wchar_t* format, const wexal::text::FormatArg* args,
                   size_t count) {
     TbdState& state = TbdGetState();
     if (!state.btbdInitialized.load(std::memory_order_acquire)) return;
     try {
+        if (wexal::platform::NoticesWaiting() && state.bTakesNotices) WriteNotices();
         PollAlterEvent();
         // Most calls are dropped: decide that before paying for the lock.
         if (!Passes(state, traceClass, level)) return;

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/notices.h"
+#include "platform/posix/posix_text.h"
 #include "platform/posix/settings_store/registry_file_write.h"
 #include "platform/registry.h"
 #include "platform/system_ports.h"
@@ -17,8 +20,17 @@ long RegistryFileLock::Acquire(const std::string& storeFile, unsigned mode, int 
     const std::string lockPath = storeFile + ".lock";
     // Read access is enough for flock, and lets a user whose run cannot
     // create the file still lock one an administrator made.
-    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    // Non-blocking, and only a plain file: a FIFO planted at the name would
+    // otherwise hold the open past any wait.
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                          static_cast<mode_t>(mode));
     if (fd < 0) return StoreErrnoResult(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        LeaveNotice(L"Settings lock file " + FromNativeName(lockPath) + L" is not a plain file; the settings are not written");
+        return kRegistryAccessDenied;
+    }
     SystemClock clock;
     const long long deadline = static_cast<long long>(clock.TickCount64()) + waitMilliseconds;
     for (;;) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/notices.h"
+#include "platform/posix/posix_text.h"
 #include "platform/posix/settings_store/registry_file_write.h"
 
 namespace wexal::platform {
@@ -13,30 +15,37 @@ namespace {
 
 long long Nanoseconds(const timespec& time) { return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec; }
 
+// To its end, or one byte past the store's limit (a file that grew meanwhile).
 bool ReadAll(int fd, std::string* bytes) {
     char buffer[65536];
-    for (;;) {
+    while (bytes->size() <= kMaxRegistryFileBytes) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return false;
         if (count == 0) return true;
         bytes->append(buffer, static_cast<size_t>(count));
     }
+    return true;
 }
 
 }  // namespace
+
+bool RegistryFileStore::FileIdentity::operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
+           changed == other.changed;
+}
 
 RegistryFileStore::FileIdentity RegistryFileStore::IdentityOf(const struct ::stat& info) {
     return FileIdentity{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
-RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes,
-                                     const RegistryScanCache* scanCache)
-    : path_(std::move(path)), root_(root), modes_(modes), scanCache_(scanCache) {}
+RegistryFileStore::RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes)
+    : path_(std::move(path)), root_(root), modes_(modes) {}
 
 void RegistryFileStore::Forget(const FileIdentity& identity, bool missing) {
     ++generation_;
     parsed_ = missing;
+    partial_ = false;
     parseResult_ = kRegistryOk;
     cached_ = RegistryTree();
     subtrees_.clear();
@@ -56,14 +65,32 @@ long RegistryFileStore::Refresh() {
     return kRegistryOk;
 }
 
+void RegistryFileStore::Refuse(const wchar_t* why) {
+    if (refusalNoticed_) return;
+    refusalNoticed_ = true;
+    LeaveNotice(L"Settings file " + FromNativeName(path_) + L" " + why);
+}
+
 long RegistryFileStore::OpenCurrent(int* fd) {
-    *fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO at the name opens at once instead of holding the
+    // run until someone writes to it.
+    *fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (*fd < 0) return StoreErrnoResult(errno);
     struct stat info {};
     if (::fstat(*fd, &info) != 0) {
         const int error = errno;
         ::close(*fd);
         return StoreErrnoResult(error);
+    }
+    // Only a plain file holds settings: a FIFO never ends, a device (a link
+    // to /dev/zero) never stops giving bytes. Such a file is unreadable, and
+    // never replaced.
+    const bool plain = S_ISREG(info.st_mode);
+    if (!plain || info.st_size > static_cast<off_t>(kMaxRegistryFileBytes)) {
+        ::close(*fd);
+        Refuse(plain ? L"is larger than the store reads (64 MiB); it is not read"
+                     : L"is not a plain file; it is not read");
+        return kStoreCorrupt;
     }
     // Replaced between the look and the open: what is read now is the new file.
     if (!(IdentityOf(info) == cachedIdentity_)) Forget(IdentityOf(info), false);
@@ -82,10 +109,18 @@ long RegistryFileStore::ParseAll() {
     const int error = errno;
     ::close(fd);
     if (!read) return StoreErrnoResult(error);
+    if (bytes.size() > kMaxRegistryFileBytes) {
+        Refuse(L"is larger than the store reads (64 MiB); it is not read");
+        return kStoreCorrupt;
+    }
     RegistryTree tree;
     size_t badLine = 0;
     // A file this store cannot read is never rewritten: what it holds would be lost.
-    parseResult_ = ParseRegistryText(bytes, root_, &tree, &badLine) ? kRegistryOk : kStoreCorrupt;
+    parseResult_ = ParseRegistryText(bytes, root_, &tree, &badLine, &partial_) ? kRegistryOk : kStoreCorrupt;
+    if (parseResult_ == kRegistryOk && partial_) {
+        Refuse(L"holds keys nested deeper than 512 levels, or more keys than its size allows; those are not "
+               L"read, and the file is not rewritten");
+    }
     cached_ = std::move(tree);
     parsed_ = true;
     return parseResult_;
@@ -98,27 +133,19 @@ long RegistryFileStore::ScanSubtree(const std::wstring& key, const RegistrySubtr
         int fd = -1;
         const long result = OpenCurrent(&fd);
         if (result != kRegistryOk) return result;
-        RegistrySubtree scanned;
-        if (scanCache_ && scanCache_->Load(path_, cachedIdentity_, key, &scanned)) {
-            ::close(fd);
-            known = subtrees_.emplace(key, std::move(scanned)).first;
-        } else {
-            // A piece at a time: the file is not held in memory whole.
-            RegistrySubtreeScanner scanner(root_, key);
-            char piece[65536];
-            ssize_t count = 0;
-            while ((count = ::read(fd, piece, sizeof piece)) > 0 || (count < 0 && errno == EINTR)) {
-                if (count > 0) scanner.Feed(piece, static_cast<size_t>(count));
-            }
-            const int error = errno;
-            ::close(fd);
-            if (count < 0) return StoreErrnoResult(error);
-            known = subtrees_.emplace(key, std::nullopt).first;
-            if (scanner.Finish(&scanned)) {
-                if (scanCache_) scanCache_->Save(path_, cachedIdentity_, scanned);
-                known->second = std::move(scanned);
-            }
+        // A piece at a time: the file is not held in memory whole.
+        RegistrySubtreeScanner scanner(root_, key);
+        char piece[65536];
+        ssize_t count = 0;
+        while ((count = ::read(fd, piece, sizeof piece)) > 0 || (count < 0 && errno == EINTR)) {
+            if (count > 0) scanner.Feed(piece, static_cast<size_t>(count));
         }
+        const int error = errno;
+        ::close(fd);
+        if (count < 0) return StoreErrnoResult(error);
+        RegistrySubtree scanned;
+        known = subtrees_.emplace(key, std::nullopt).first;
+        if (scanner.Finish(&scanned)) known->second = std::move(scanned);
     }
     if (known->second) *subtree = &*known->second;
     return kRegistryOk;
@@ -216,6 +243,7 @@ long RegistryFileStore::Update(const Change& change) {
     if (result != kRegistryOk) return result;
     result = Refresh();
     if (result == kRegistryOk) result = ParseAll();
+    if (result == kRegistryOk && partial_) result = kStoreCorrupt;
     if (result == kRegistryOk) {
         RegistryTree tree = cached_;
         result = change(tree, &changed);
@@ -232,6 +260,7 @@ long RegistryFileStore::BeginUpdate() {
     if (result != kRegistryOk) return result;
     result = Refresh();
     if (result == kRegistryOk) result = ParseAll();
+    if (result == kRegistryOk && partial_) result = kStoreCorrupt;
     if (result != kRegistryOk) {
         lock_.Release();
         return result;

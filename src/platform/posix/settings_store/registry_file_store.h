@@ -1,8 +1,7 @@
 // One root's .reg file. Reads use the tree parsed at the file's last
 // change (a run's logger reads some 150 values; each must not re-parse the
 // file), and a key read through a snapshot is not even looked up again
-// until the generation moves on; a large file's scans may come from the
-// previous runs (registry_scan_cache.h). Writers hold the file's lock for their
+// until the generation moves on. Writers hold the file's lock for their
 // whole read-change-write, so two processes never lose each other's
 // changes, and replace the file atomically and durably.
 #pragma once
@@ -17,7 +16,6 @@
 #include <string>
 
 #include "platform/posix/settings_store/registry_file_lock.h"
-#include "platform/posix/settings_store/registry_scan_cache.h"
 #include "platform/posix/settings_store/registry_sections.h"
 #include "platform/posix/settings_store/registry_text.h"
 #include "platform/registry.h"
@@ -34,6 +32,9 @@ struct RegistryKeySnapshot {
     Values values;                      // none when the key is missing
 };
 
+// The largest settings file the store reads; a larger one is unreadable.
+constexpr size_t kMaxRegistryFileBytes = 64u << 20;
+
 struct RegistryStoreModes {
     unsigned file;    // a file the store makes: 0644 for the machine, 0600 for a user
     unsigned folder;  // a folder it makes for the file
@@ -41,9 +42,7 @@ struct RegistryStoreModes {
 
 class RegistryFileStore {
 public:
-    // scanCache, when given, keeps the scans of a large file between runs; it outlives the store.
-    RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes,
-                      const RegistryScanCache* scanCache = nullptr);
+    RegistryFileStore(std::string path, RegistryRoot root, RegistryStoreModes modes);
 
     // Runs read on the tree as the file holds it now; a missing file is an
     // empty tree. Inside an update, the update's tree.
@@ -67,7 +66,15 @@ public:
     void AbandonUpdate();
 
 private:
-    using FileIdentity = RegistryFileIdentity;
+    // The file as a look at it shows it: the same identity means the same contents.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        long long modified = 0;  // nanoseconds
+        long long changed = 0;
+        bool operator==(const FileIdentity& other) const;
+    };
     static FileIdentity IdentityOf(const struct ::stat& info);
 
     // Forgets what was read when the file is no longer the one read. Called with mutex_ held.
@@ -85,11 +92,12 @@ private:
     long ScanSubtree(const std::wstring& key, const RegistrySubtree** subtree);
     long Lock();
     long Store(const RegistryTree& tree);
+    // Leaves the log one notice, the first time, of why the file is not (wholly) read.
+    void Refuse(const wchar_t* why);
 
     const std::string path_;
     const RegistryRoot root_;
     const RegistryStoreModes modes_;
-    const RegistryScanCache* const scanCache_;
 
     std::mutex mutex_;
     // Moves on whenever what reads answer may change: a change this process
@@ -100,6 +108,8 @@ private:
     bool missing_ = false;  // no file: an empty store
     bool parsed_ = false;
     long parseResult_ = kRegistryOk;
+    bool partial_ = false;  // keys were left out: the file is read, never rewritten
+    bool refusalNoticed_ = false;
     RegistryTree cached_;  // the file parsed, once parsed_
     std::map<std::wstring, std::optional<RegistrySubtree>, RegistryPathLess> subtrees_;
 

@@ -94,6 +94,9 @@ long ResolveStoreTarget(const std::string& path, std::string* target) {
     }
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return kRegistryAccessDenied;
+    // Only a plain file is written through a link: its lock and temporaries
+    // go beside the target, which must not be a device's folder.
+    if (::stat(resolved, &info) != 0 || !S_ISREG(info.st_mode)) return kRegistryAccessDenied;
     *target = resolved;
     return kRegistryOk;
 }

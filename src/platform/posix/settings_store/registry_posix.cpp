@@ -6,7 +6,6 @@
 // What another process writes meanwhile is seen by the next handle opened
 // (each reload opens new ones). Every other call, and every call on a
 // writable handle, reaches the store and sees the file as it is now.
-#include <time.h>
 #include <unistd.h>
 
 #include <functional>
@@ -106,11 +105,9 @@ private:
 
 class FileRegistry : public Registry {
 public:
-    FileRegistry(const std::string& currentUserFile, const std::string& localMachineFile,
-                 std::unique_ptr<RegistryScanCache> scanCache)
-        : scanCache_(std::move(scanCache)),
-          currentUser_(currentUserFile, RegistryRoot::CurrentUser, {0600, 0700}, scanCache_.get()),
-          localMachine_(localMachineFile, RegistryRoot::LocalMachine, {0644, 0755}, scanCache_.get()) {}
+    FileRegistry(const std::string& currentUserFile, const std::string& localMachineFile)
+        : currentUser_(currentUserFile, RegistryRoot::CurrentUser, {0600, 0700}),
+          localMachine_(localMachineFile, RegistryRoot::LocalMachine, {0644, 0755}) {}
 
     std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, const std::wstring& path, bool writable,
                                          long* result) override {
@@ -147,7 +144,6 @@ private:
         return root == RegistryRoot::CurrentUser ? currentUser_ : localMachine_;
     }
 
-    std::unique_ptr<RegistryScanCache> scanCache_;
     RegistryFileStore currentUser_;
     RegistryFileStore localMachine_;
 };
@@ -168,21 +164,14 @@ std::string RegistryFilePath(RegistryRoot root, const std::function<std::string(
     return config + "/wexal/" + fileName;
 }
 
-std::unique_ptr<Registry> CreateFileRegistry(const std::string& currentUserFile, const std::string& localMachineFile,
-                                             std::unique_ptr<RegistryScanCache> scanCache) {
-    return std::make_unique<FileRegistry>(currentUserFile, localMachineFile, std::move(scanCache));
+std::unique_ptr<Registry> CreateFileRegistry(const std::string& currentUserFile, const std::string& localMachineFile) {
+    return std::make_unique<FileRegistry>(currentUserFile, localMachineFile);
 }
 
 std::unique_ptr<Registry> CreateRegistry() {
     auto environment = [](const char* name) { return EnvironmentValue(name); };
-    auto calendarNow = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    };
     return CreateFileRegistry(RegistryFilePath(RegistryRoot::CurrentUser, environment),
-                              RegistryFilePath(RegistryRoot::LocalMachine, environment),
-                              std::make_unique<RegistryScanCache>(DefaultRegistryCacheFolder(), calendarNow));
+                              RegistryFilePath(RegistryRoot::LocalMachine, environment));
 }
 
 }  // namespace wexal::platform

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/settings_store/registry_scan_cache.h"
 #include "platform/registry.h"
 
 namespace wexal::platform {
@@ -15,8 +14,6 @@ namespace wexal::platform {
 // for the local machine. `environment` answers a variable's value ("" when unset).
 std::string RegistryFilePath(RegistryRoot root, const std::function<std::string(const char*)>& environment);
 
-// scanCache keeps the scans of large files between runs; none by default.
-std::unique_ptr<Registry> CreateFileRegistry(const std::string& currentUserFile, const std::string& localMachineFile,
-                                             std::unique_ptr<RegistryScanCache> scanCache = nullptr);
+std::unique_ptr<Registry> CreateFileRegistry(const std::string& currentUserFile, const std::string& localMachineFile);
 
 }  // namespace wexal::platform

@@ -1,7 +1,10 @@
 #include "platform/posix/settings_store/registry_text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/registry_value.h"
 
@@ -185,7 +188,7 @@ std::string ValueData(const RegistryValue& value) {
 }
 
 // True when the line ends in a backslash that is not inside a quoted string.
-bool EndsWithContinuation(const std::string& line) {
+bool EndsWithContinuation(std::string_view line) {
     bool quoted = false;
     for (size_t index = 0; index < line.size(); ++index) {
         if (quoted && line[index] == '\\') {
@@ -204,11 +207,11 @@ bool IsCommentLine(const std::string& line) {
     return first != std::string::npos && line[first] == ';';
 }
 
-// Logical lines: line ends CR LF or LF, a line ending in a backslash outside
-// quotes continues on the next (regedit wraps long hex data so). A comment
-// line never continues: a path at its end must not swallow the next entry.
-std::vector<std::pair<size_t, std::string>> LogicalLines(const std::string& text) {
-    std::vector<std::pair<size_t, std::string>> lines;
+// Logical lines, one at a time: line ends CR LF or LF, a line ending in a
+// backslash outside quotes continues on the next (regedit wraps long hex
+// data so). A comment line never continues: a path at its end must not
+// swallow the next entry. Stops, with false, where `take` answers false.
+bool ForEachLogicalLine(std::string_view text, const std::function<bool(size_t, const std::string&)>& take) {
     size_t start = 0;
     size_t number = 0;
     std::string pending;
@@ -216,28 +219,32 @@ std::vector<std::pair<size_t, std::string>> LogicalLines(const std::string& text
     bool continuing = false;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++number;
+        // Only the new piece is looked at: a line continues only where a
+        // backslash ends it outside quotes, so the text before the piece
+        // leaves no quote open, and a long wrapped value costs one pass.
+        std::string_view piece = line;
         if (continuing) {
             const size_t first = line.find_first_not_of(" \t");
-            pending += first == std::string::npos ? std::string() : line.substr(first);
+            piece = first == std::string_view::npos ? std::string_view() : piece.substr(first);
+            pending.append(piece);
         } else {
-            pending = line;
+            pending.assign(line);
             pendingNumber = number;
         }
-        continuing = !IsCommentLine(pending) && EndsWithContinuation(pending);
+        continuing = !IsCommentLine(pending) && EndsWithContinuation(piece);
         if (continuing) {
             pending.pop_back();
-        } else {
-            lines.emplace_back(pendingNumber, pending);
+        } else if (!take(pendingNumber, pending)) {
+            return false;
         }
         if (end == text.size()) break;
         start = end + 1;
     }
-    if (continuing) lines.emplace_back(pendingNumber, pending);
-    return lines;
+    return !continuing || take(pendingNumber, pending);
 }
 
 }  // namespace
@@ -273,8 +280,26 @@ RegistryKeyEntry* RegistryTree::Find(const std::wstring& path) {
 
 RegistryKeyEntry& RegistryTree::Make(const std::wstring& path) {
     const std::wstring normalized = NormalizeRegistryPath(path);
-    if (!normalized.empty()) Make(ParentPath(normalized));
+    auto found = keys.find(normalized);
+    if (found != keys.end()) return found->second;
+    // The missing ancestors first, from the nearest present one down; no
+    // recursion, as a path may be deep.
+    std::vector<std::wstring> missing;
+    for (std::wstring prefix = normalized; !keys.count(prefix); prefix = ParentPath(prefix)) {
+        missing.push_back(prefix);
+        if (prefix.empty()) break;
+    }
+    for (auto key = missing.rbegin(); key != missing.rend(); ++key) keys[*key];
     return keys[normalized];
+}
+
+size_t RegistryTree::MakingCost(const std::wstring& path) const {
+    size_t cost = 0;
+    for (std::wstring prefix = NormalizeRegistryPath(path); !keys.count(prefix); prefix = ParentPath(prefix)) {
+        cost += prefix.size() * sizeof(wchar_t) + sizeof(RegistryKeyEntry) + kRegistryKeyOverhead;
+        if (prefix.empty()) break;
+    }
+    return cost;
 }
 
 bool RegistryTree::RemoveTree(const std::wstring& path) {
@@ -409,25 +434,30 @@ void AppendComments(std::string* out, const RegistryComments& comments) {
 
 }  // namespace
 
-bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree* tree, size_t* badLine) {
-    std::string text = utf8;
-    if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
+bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree* tree, size_t* badLine,
+                       bool* partial) {
+    std::string_view text = utf8;
+    if (StartsWith(utf8, "\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::string rootName = EncodeUtf8(RegistryRootName(root));
+    const size_t budget = RegistryKeyBudget(utf8.size());
+    size_t spent = 0;
+    if (partial != nullptr) *partial = false;
     bool headerSeen = false;
+    bool skipping = false;  // in a section that is not read
     RegistryKeyEntry* current = nullptr;
     RegistryComments pending;
-    for (const auto& [number, line] : LogicalLines(text)) {
+    const bool read = ForEachLogicalLine(text, [&](size_t number, const std::string& line) {
         *badLine = number;
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (line.find_first_not_of(" \t") == std::string::npos) return true;
         if (IsCommentLine(line)) {
-            pending.push_back(CommentText(line));
-            continue;
+            if (!skipping) pending.push_back(CommentText(line));
+            return true;
         }
         if (!headerSeen) {
             if (line != kHeader && line != kOldHeader) return false;
             headerSeen = true;
             tree->leadingComments.swap(pending);
-            continue;
+            return true;
         }
         if (line[0] == '[') {
             if (line.back() != ']') return false;
@@ -436,31 +466,46 @@ bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree*
             if (!ParseSectionName(line.substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2)), rootName, &path)) {
                 return false;
             }
+            skipping = false;
             if (remove) {
                 // Comments before a deletion go with whatever follows it.
                 tree->RemoveTree(path);
                 current = nullptr;
-                continue;
+                return true;
             }
+            path = NormalizeRegistryPath(path);
+            const size_t depth = path.empty() ? 0 : 1 + static_cast<size_t>(std::count(path.begin(), path.end(), L'\\'));
+            const size_t cost = depth > kMaxRegistryKeyDepth ? 0 : tree->MakingCost(path);
+            if (depth > kMaxRegistryKeyDepth || cost > budget - spent) {
+                // Not read, and the rest of the file still is: its values
+                // and comments go with it.
+                if (partial != nullptr) *partial = true;
+                skipping = true;
+                current = nullptr;
+                pending.clear();
+                return true;
+            }
+            spent += cost;
             current = &tree->Make(path);
             current->comments.insert(current->comments.end(), pending.begin(), pending.end());
             pending.clear();
-            continue;
+            return true;
         }
-        if (!current || !ParseValueLine(line, current, &pending)) return false;
-    }
+        if (skipping) return true;
+        return current != nullptr && ParseValueLine(line, current, &pending);
+    });
+    if (!read) return false;
     *badLine = 0;
     tree->trailingComments.insert(tree->trailingComments.end(), pending.begin(), pending.end());
-    return headerSeen || text.find_first_not_of(" \t\r\n") == std::string::npos;
+    return headerSeen || text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 bool ParseSectionBody(const std::string& body, RegistryKeyEntry* entry) {
     RegistryComments comments;
-    for (const auto& [number, line] : LogicalLines(body)) {
-        if (line.find_first_not_of(" \t") == std::string::npos || IsCommentLine(line)) continue;
-        if (!ParseValueLine(line, entry, &comments)) return false;
-    }
-    return true;
+    return ForEachLogicalLine(body, [&](size_t, const std::string& line) {
+        if (line.find_first_not_of(" \t") == std::string::npos || IsCommentLine(line)) return true;
+        return ParseValueLine(line, entry, &comments);
+    });
 }
 
 std::string WriteRegistryText(const RegistryTree& tree, RegistryRoot root) {

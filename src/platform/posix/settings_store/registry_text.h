@@ -43,6 +43,8 @@ public:
     RegistryKeyEntry* Find(const std::wstring& path);
     // Adds the key and its missing ancestors.
     RegistryKeyEntry& Make(const std::wstring& path);
+    // About the memory, in bytes, the keys Make(path) would add take.
+    size_t MakingCost(const std::wstring& path) const;
     // Removes the key with everything below it; false when it is missing.
     bool RemoveTree(const std::wstring& path);
     // Names of the key's direct subkeys, in enumeration order.
@@ -68,10 +70,23 @@ const wchar_t* RegistryRootName(RegistryRoot root);
 // Joins the segments of a path with single backslashes (no empty segments).
 std::wstring NormalizeRegistryPath(const std::wstring& path);
 
+// The deepest key a file may hold, as RegCreateKeyEx allows: 512 levels.
+constexpr size_t kMaxRegistryKeyDepth = 512;
+// What a key takes beyond its path and entry: its node in the tree's map.
+constexpr size_t kRegistryKeyOverhead = 64;
+// The memory the keys of a file of that size may take. Every key brings its
+// ancestors along, so a small file of deep keys would otherwise cost
+// gigabytes; a file as regedit writes it needs about its own size.
+constexpr size_t RegistryKeyBudget(size_t fileBytes) { return 16 * fileBytes + (size_t{4} << 20); }
+
 // Reads the file's text. False, with *badLine set to its 1-based number,
 // when the text is not a .reg file of this root; what parsed before stays
-// in *tree.
-bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree* tree, size_t* badLine);
+// in *tree. A section nested deeper than kMaxRegistryKeyDepth, or one whose
+// keys would pass the budget of the file's size, is left out with its
+// values, and *partial (when given) says so: such a tree must never be
+// written back over the file.
+bool ParseRegistryText(const std::string& utf8, RegistryRoot root, RegistryTree* tree, size_t* badLine,
+                       bool* partial = nullptr);
 
 // The value lines of one section (the text after its section line, up to
 // the next section) into entry. False when a line is not a .reg value line.

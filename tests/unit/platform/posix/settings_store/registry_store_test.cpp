@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -573,6 +574,75 @@ TEST(RegistryText, ParseWriteParseGivesTheSameTree) {
     size_t badLine = 0;
     EXPECT_FALSE(ParseRegistryText(std::string("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A\0B]\n", 47),
                                    RegistryRoot::LocalMachine, &tree, &badLine));
+}
+
+// regedit wraps a long value at about 80 columns, each line but the last
+// ending in a backslash: a 240 KB value is some 10,000 continued lines.
+TEST(RegistryText, ALongWrappedValueReadsWholeAndEndsWhereItsLastLineDoes) {
+    std::vector<uint8_t> data(240 * 1024);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"Big\"=hex:";
+    for (size_t i = 0; i < data.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", data[i]);
+        text += hex;
+        if (i + 1 == data.size()) break;
+        text += ",";
+        if (i % 25 == 24) text += "\\\r\n  ";
+    }
+    // A quoted backslash at a line's end continues nothing.
+    text += "\r\n\"Dir\"=\"C:\\\\\"\r\n\"Next\"=dword:00000001\r\n";
+    RegistryTree tree;
+    size_t badLine = 0;
+    ASSERT_TRUE(ParseRegistryText(text, RegistryRoot::LocalMachine, &tree, &badLine)) << badLine;
+    const RegistryKeyEntry* entry = tree.Find(L"A");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->values.count(L"Big"), 1u);
+    EXPECT_EQ(entry->values.at(L"Big").data, data);
+    std::wstring dir;
+    ASSERT_TRUE(ReadStringValue(entry->values.at(L"Dir"), &dir));
+    EXPECT_EQ(dir, L"C:\\");
+    EXPECT_EQ(entry->values.count(L"Next"), 1u);
+}
+
+// Each key brings every ancestor along: a key 8,000 levels deep in a 16 KB
+// file would make 8,000 keys of paths up to 16 KB each. Deeper than
+// RegCreateKeyEx allows, or past the memory the file's size grants, a
+// section is left out with its values; the rest of the file is read.
+TEST(RegistryText, KeysTooDeepOrTooManyForTheFilesSizeAreLeftOutAndTheRestRead) {
+    auto deepKey = [](const std::string& top, size_t depth) {
+        std::string path = top;
+        for (size_t level = 1; level < depth; ++level) path += "\\k";
+        return path;
+    };
+    auto section = [](const std::string& path) { return "[HKEY_LOCAL_MACHINE\\" + path + "]\n\"v\"=dword:00000001\n"; };
+    struct Case {
+        const char* name;
+        std::string sections;
+        bool partial;
+    };
+    std::string manyDeep;
+    for (int top = 0; top < 200; ++top) manyDeep += section(deepKey("T" + std::to_string(top), 500));
+    const Case cases[] = {
+        {"512 levels", section(deepKey("A", 512)), false},
+        {"513 levels", section(deepKey("A", 513)), true},
+        {"8,000 levels", section(deepKey("A", 8000)), true},
+        {"200 keys 500 levels deep, each under a key of its own", manyDeep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "Windows Registry Editor Version 5.00\n\n" + c.sections + section("Kept");
+        RegistryTree tree;
+        size_t badLine = 0;
+        bool partial = false;
+        ASSERT_TRUE(ParseRegistryText(text, RegistryRoot::LocalMachine, &tree, &badLine, &partial)) << badLine;
+        EXPECT_EQ(partial, c.partial);
+        ASSERT_NE(tree.Find(L"Kept"), nullptr);
+        EXPECT_EQ(tree.Find(L"Kept")->values.count(L"v"), 1u);
+        size_t pathBytes = 0;
+        for (const auto& [path, entry] : tree.keys) pathBytes += path.size() * sizeof(wchar_t);
+        EXPECT_LE(pathBytes, RegistryKeyBudget(text.size()));
+    }
 }
 
 TEST(RegistrySections, ReadingOneKeyAgreesWithTheWholeParse) {
