@@ -6,16 +6,17 @@
 
 #include "common/text/narrow_decoding.h"
 #include "common/toolbox/tbd_platform.h"
+#include "frontend/pin_arguments.h"
 #include "frontend/run_sequence.h"
 #include "modem/modem_library.h"
 #include "smbios/assembled_firmware_table.h"
-#include "platform/argument_memory.h"
 #include "platform/firmware_table.h"
 #include "platform/host_identity.h"
 #include "platform/log_ports.h"
 #include "platform/dump_files.h"
 #include "platform/registry.h"
 #include "platform/system_ports.h"
+#include "platform/termination.h"
 #include "platform/usb_host.h"
 
 #ifndef _WIN32
@@ -26,14 +27,14 @@
 
 namespace {
 
-int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::ArgumentMemory* argumentMemory) {
+int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::Termination& termination) {
     wexal::platform::SystemConsole console;
     wexal::platform::SystemClock clock;
     wexal::platform::SystemFiles files;
     wexal::modem::ModemLibrary modem;
     wexal::frontend::RunPorts ports{console, clock, files, modem};
     ports.modemLibrary = &modem;
-    ports.argumentMemory = argumentMemory;
+    ports.termination = &termination;
     std::unique_ptr<wexal::platform::FirmwareTable> firmware =
         wexal::smbios::AssembledFirmwareTable(wexal::platform::CreateFirmwareTable());
     ports.firmware = firmware.get();
@@ -59,10 +60,15 @@ int RunWithPorts(int argc, const wchar_t* const* argv, wexal::platform::Argument
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return RunWithPorts(argc, argv, nullptr); }
+int wmain(int argc, wchar_t** argv) {
+    wexal::platform::SystemTermination termination;
+    const int status = RunWithPorts(argc, argv, termination);
+    // Interrupted: the run has closed everything; it ends as the request would have.
+    termination.EndIfRequested();
+    return status;
+}
 #else
 int main(int argc, char** argv) {
-    wexal::platform::PrepareProcessStart();
     // Arguments arrive in the locale's encoding; the program works in wide
     // text, and bytes the locale cannot decode still name the same files.
     std::setlocale(LC_CTYPE, "");
@@ -71,7 +77,14 @@ int main(int argc, char** argv) {
     wide.reserve(argc);
     for (int i = 0; i < argc; ++i) wide.push_back(wexal::platform::FromNativeName(argv[i]));
     for (const auto& arg : wide) pointers.push_back(arg.c_str());
-    std::unique_ptr<wexal::platform::ArgumentMemory> argumentMemory = wexal::platform::CreateArgumentMemory(argc, argv);
-    return RunWithPorts(argc, pointers.data(), argumentMemory.get());
+    // The PINs leave the argument list before the run does anything that
+    // takes time: the log's start alone may take a good part of a second.
+    wexal::frontend::BlankPinArguments(argc, pointers.data(), *wexal::platform::CreateArgumentMemory(argc, argv));
+    wexal::platform::PrepareProcessStart();
+    wexal::platform::SystemTermination termination;
+    const int status = RunWithPorts(argc, pointers.data(), termination);
+    // Interrupted: the run has closed everything; it ends as the request would have.
+    termination.EndIfRequested();
+    return status;
 }
 #endif

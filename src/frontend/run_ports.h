@@ -16,7 +16,7 @@ class FirmwareTable;
 class HostIdentity;
 class UsbHost;
 class CodePage;
-class ArgumentMemory;
+class Termination;
 }  // namespace wexal::platform
 
 namespace wexal::frontend {
@@ -33,10 +33,11 @@ struct RunPorts {
     platform::HostIdentity* host = nullptr;
     platform::UsbHost* usb = nullptr;
     platform::CodePage* codePage = nullptr;  // the ANSI code page; null converts byte for byte
-    platform::ArgumentMemory* argumentMemory = nullptr;  // null: arguments are left as they are
     // The library behind `modem`, which the JSON report names; null when
     // `modem` is no library (tests).
     const modem::ModemLibrary* modemLibrary = nullptr;
+    // Requests to end the run, which then stops at its next safe point; null: none comes.
+    platform::Termination* termination = nullptr;
 };
 
 }  // namespace wexal::frontend

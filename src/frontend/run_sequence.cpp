@@ -1,5 +1,6 @@
 #include "frontend/run_sequence.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +18,9 @@
 #include "run/timestamp.h"
 #include "modem/binder.h"
 #include "modem/modem_library.h"
-#include "platform/argument_memory.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 #include "smbios/smbios_report.h"
 #include "reports/device_report_factory.h"
 #include "reports/json_report.h"
@@ -57,13 +58,6 @@ bool MayTestKeys(const SwitchTable& table) {
     return table.HasSwitch(L"-rs") || HasFtmSweepSwitches(table) || table.HasSwitch(L"-i:");
 }
 
-// The PINs of "-chp" are in the table now; the process's argument list, which
-// every user of the machine can read, must not show them for the whole run.
-void BlankPinArguments(int32_t argc, const wchar_t* const* argv, platform::ArgumentMemory* memory) {
-    if (memory == nullptr) return;
-    for (int32_t position : SwitchTable::ValuePositions(argc, argv, L"-chp")) memory->Blank(position);
-}
-
 // The state one run owns from its start to its shut-down.
 class Run {
 public:
@@ -77,6 +71,9 @@ public:
     int32_t ExitCode() const;
 
 private:
+    // True once the run has been asked to end: it stops at this safe point,
+    // and its shut-down closes what is open. The first time says so in the log.
+    bool Stopping();
     // False when the run ends here.
     bool ReadInputFile();
     void OpenOutputFile();
@@ -97,14 +94,14 @@ private:
     bool exitStatusAsked_ = false;
     ExitStatusTally status_;
     std::unique_ptr<reports::CDeviceConfig> deviceReport_;
-    radio::RadioPorts radioPorts_{ports_.modem, ports_.console, ports_.clock};
+    radio::RadioPorts radioPorts_{ports_.modem, ports_.console, ports_.clock, ports_.termination};
+    bool stopNoted_ = false;
     std::unique_ptr<radio::CNetworkAccess> signalStrength_;     // made by the "-rs" sampling
     std::unique_ptr<radio::CNetworkAccess> ftmSignalStrength_;  // made by the FTM sweep
 };
 
 void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     switchCount_ = switches_.ParseCommandLine(argc, argv);
-    if (switches_.HasSwitch(L"-chp")) BlankPinArguments(argc, argv, ports_.argumentMemory);
     // The caller's choice, read before an input file replaces the switches:
     // the status also covers the steps before the file is read.
     exitStatusAsked_ = switches_.HasSwitch(L"-exitstatus");
@@ -137,6 +134,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
             status_.Note(ExitStatus::kNoDevice);
             return;
     }
+    if (Stopping()) return;
     if (!quiet) sink_.WriteConsoleLine(FormatLine(L"  Device interface ID: %S \r\n\r\n", binder_.szInterfaceId()));
 
     if (switchCount_ == 0) {
@@ -150,10 +148,12 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
         if (changed == maintenance::kPinInputRefused) status_.Note(ExitStatus::kInvalidInput);
     }
 
+    if (Stopping()) return;
     if (switches_.HasSwitch(L"-i:") && !ReadInputFile()) {
         status_.Note(ExitStatus::kInvalidInput);
         return;
     }
+    if (Stopping()) return;
 
     if (switches_.HasSwitch(L"-gcd:")) {
         const std::wstring folder = switches_.GetSwitchValue(L"-gcd:", 0);
@@ -178,6 +178,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
         return;
     }
 
+    if (Stopping()) return;
     timestamp_ = switches_.HasSwitch(L"-ts");
     xml_ = switches_.HasSwitch(L"-xml");
     if (switches_.HasSwitch(L"-o:")) {
@@ -189,6 +190,7 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
     if (timestamp_) WriteTimestampLine();
     RunReports();
 
+    // Also after a request to end the run: the report is closed as it stands.
     if (xml_) {
         sink_.WriteConsoleLine(L"</WWANDevice>");
         sink_.WriteFileLine(L"</WWANDevice>");
@@ -201,6 +203,15 @@ void Run::Execute(int32_t argc, const wchar_t* const* argv) {
 }
 
 int32_t Run::ExitCode() const { return exitStatusAsked_ ? static_cast<int32_t>(status_.highest()) : 0; }
+
+bool Run::Stopping() {
+    if (ports_.termination == nullptr || !ports_.termination->Requested()) return false;
+    if (!stopNoted_) {
+        stopNoted_ = true;
+        TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"The run was asked to end: it stops here and closes what it opened");
+    }
+    return true;
+}
 
 bool Run::ReadInputFile() {
     const std::wstring name = switches_.GetSwitchValue(L"-i:", 0);
@@ -266,20 +277,30 @@ void Run::WriteTimestampLine() {
 
 void Run::RunReports() {
     deviceReport_ = reports::CreateDeviceReport(xml_, ports_.modem, ports_.clock, ports_.host, ports_.usb);
-    if (!HasAntennaOrSarSwitch(switches_)) deviceReport_->GetComputerManufacturerAndModel(sink_);
-    if (switches_.HasSwitch(L"-conf")) deviceReport_->GetDeviceConfig(sink_);
-    if (switches_.HasSwitch(L"-im")) deviceReport_->GetImei(sink_);
-    if (switches_.HasSwitch(L"-ic")) deviceReport_->GetIccid(sink_);
-    if (switches_.HasSwitch(L"-rs")) {
-        radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_);
+    const struct {
+        bool wanted;
+        std::function<void()> run;
+    } steps[] = {
+        {!HasAntennaOrSarSwitch(switches_), [&] { deviceReport_->GetComputerManufacturerAndModel(sink_); }},
+        {switches_.HasSwitch(L"-conf"), [&] { deviceReport_->GetDeviceConfig(sink_); }},
+        {switches_.HasSwitch(L"-im"), [&] { deviceReport_->GetImei(sink_); }},
+        {switches_.HasSwitch(L"-ic"), [&] { deviceReport_->GetIccid(sink_); }},
+        {switches_.HasSwitch(L"-rs"),
+         [&] { radio::RunSignalStrengthSampling(switches_, sink_, xml_, timestamp_, signalStrength_, radioPorts_); }},
+        {HasFtmSweepSwitches(switches_),
+         [&] {
+             radio::RunFtmSweep(switches_, sink_, xml_, timestamp_, *deviceReport_, ftmSignalStrength_, radioPorts_);
+         }},
+        {switches_.HasSwitch(L"-antget"), [&] { status_.Note(radio::RunAntennaSelectionRead(switches_, radioPorts_)); }},
+        {switches_.HasSwitch(L"-antset"), [&] { status_.Note(radio::RunAntennaSelectionWrite(switches_, radioPorts_)); }},
+        {switches_.HasSwitch(L"-sarget"), [&] { status_.Note(radio::RunSarBackoffRead(switches_, radioPorts_)); }},
+        {switches_.HasSwitch(L"-sarset"), [&] { status_.Note(radio::RunSarBackoffWrite(switches_, radioPorts_)); }},
+    };
+    // In their fixed order; a request to end the run stops between two.
+    for (const auto& step : steps) {
+        if (Stopping()) return;
+        if (step.wanted) step.run();
     }
-    if (HasFtmSweepSwitches(switches_)) {
-        radio::RunFtmSweep(switches_, sink_, xml_, timestamp_, *deviceReport_, ftmSignalStrength_, radioPorts_);
-    }
-    if (switches_.HasSwitch(L"-antget")) status_.Note(radio::RunAntennaSelectionRead(switches_, radioPorts_));
-    if (switches_.HasSwitch(L"-antset")) status_.Note(radio::RunAntennaSelectionWrite(switches_, radioPorts_));
-    if (switches_.HasSwitch(L"-sarget")) status_.Note(radio::RunSarBackoffRead(switches_, radioPorts_));
-    if (switches_.HasSwitch(L"-sarset")) status_.Note(radio::RunSarBackoffWrite(switches_, radioPorts_));
 }
 
 void Run::ShutDown() {

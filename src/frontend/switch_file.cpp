@@ -53,28 +53,30 @@ bool ReadSwitchTokens(platform::InputFile& file, std::vector<std::wstring>* toke
     constexpr size_t kMaxTokenLength = 254;
     tokens->clear();
     ByteReader reader(file);
-    std::wstring token;
+    // A token's bytes, read as text once whole: a character the locale
+    // encodes in several bytes reads as that one character.
+    std::string token;
     unsigned char byte = 0;
     while (reader.Next(&byte)) {
         if (byte == '\r' && reader.PeekIs('\n')) continue;  // CR LF reads as LF
         if (byte == ' ') {
-            tokens->push_back(token);
+            tokens->push_back(file.Text(token));
             token.clear();
             continue;
         }
         if (token.size() == kMaxTokenLength) {
             // The 255th character of a token: the token keeps 254 and reading ends.
-            tokens->push_back(token);
+            tokens->push_back(file.Text(token));
             return true;
         }
-        token.push_back(static_cast<wchar_t>(byte));
+        token.push_back(static_cast<char>(byte));
     }
     if (reader.failed()) return false;
     if (reader.atLimit()) {
         TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"Input file read as far as its first %u bytes only",
                  static_cast<uint32_t>(kMaxSwitchFileBytes));
     }
-    tokens->push_back(token);
+    tokens->push_back(file.Text(token));
     return true;
 }
 

@@ -17,6 +17,14 @@ public:
     // end of the file, -1 when reading fails. The caller reads only as far
     // as it needs, so an endless source (a FIFO, /dev/zero) is no risk.
     virtual long Read(void* buffer, size_t capacity) = 0;
+    // Text the file holds, as the program reads it: each byte the character
+    // of the same code (0-255). Linux reads it as it reads the command
+    // line, so a path in the file names the same file as on the command line.
+    virtual std::wstring Text(const std::string& bytes) {
+        std::wstring text;
+        for (unsigned char byte : bytes) text.push_back(static_cast<wchar_t>(byte));
+        return text;
+    }
 };
 
 class OutputFile {

@@ -33,11 +33,8 @@ public:
 // semaphore files in /dev/shm; Windows: nothing to do, the system removes a
 // name with its last handle).
 //
-// The Linux port installs its own handler for SIGINT, SIGTERM and SIGHUP
-// when it creates the first event (only where the signal still has its
-// default action); that handler calls this and then lets the signal take its
-// previous action. A handler installed later for these signals replaces it,
-// and so must call this itself before the process ends.
+// The Linux port puts it on the terminating signals' clean-up list
+// (posix/termination_posix.h) when it creates the first event.
 void RemoveHeldEventNames() noexcept;
 
 }  // namespace wexal::platform

@@ -8,6 +8,7 @@
 #include "run/switch_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/termination.h"
 #include "radio/ftm_selections.h"
 #include "radio/signal_sampling.h"
 
@@ -46,7 +47,8 @@ void MeasureCombination(const Combination& c, run::ReportSink& sink, bool xml, b
     if (xml) sink.WriteLine(L"</SingnalStrengthFTM>\r\n");
 }
 
-// Measures every selected combination until a key is pressed. A selection
+// Measures every selected combination until a key is pressed or the run is
+// asked to end. A selection
 // depends on nothing but its switch value (and, for bandwidths, the mode), so
 // each is built once per sweep: the loops measure exactly what rebuilding it
 // on every pass would give, and a list that is too long is traced once.
@@ -69,8 +71,8 @@ void MeasureAll(const run::SwitchTable& switches, run::ReportSink& sink, bool xm
                         if (bandwidth == kNotSelected) continue;
                         MeasureCombination({antenna, mode, band, channel, bandwidth}, sink, xml, timestamp,
                                            threshold, report);
-                        if (ports.console.KeyPending()) return;
-                        ports.clock.Sleep(1000);
+                        if (ports.console.KeyPending() || Terminating(ports)) return;
+                        if (!platform::PauseUnlessTerminated(ports.clock, ports.termination, 1000)) return;
                     }
                 }
             }
@@ -99,8 +101,8 @@ void RunFtmSweep(const run::SwitchTable& switches, run::ReportSink& sink, bool x
         slot = MakeNetworkAccess(xml, ports);
         MeasureAll(switches, sink, xml, timestamp, threshold, *slot, ports);
     }
-    // Leaving FTM is due on every path: after a failed entry, a key press or
-    // the last measurement.
+    // Leaving FTM is due on every path: after a failed entry, a key press, a
+    // request to end the run or the last measurement.
     noted.leftFtm = setPowerMode(kPowerModeOnline) != kPowerModeFailed;
     if (!noted.leftFtm) sink.WriteLine(L"  Failed to take the device out of FTM");
 }

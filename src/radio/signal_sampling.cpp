@@ -7,8 +7,11 @@
 #include "run/switch_table.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/termination.h"
 
 namespace wexal::radio {
+
+bool Terminating(RadioPorts& ports) { return ports.termination != nullptr && ports.termination->Requested(); }
 
 std::unique_ptr<CNetworkAccess> MakeNetworkAccess(bool xml, RadioPorts& ports) {
     if (xml) return std::make_unique<CNetworkAccessXml>(ports.modem, ports.clock);
@@ -26,9 +29,9 @@ void RunSignalStrengthSampling(const run::SwitchTable& switches, run::ReportSink
     sink.WriteLine(xml ? L"\t<SingnalStrengths>\r\n" : L"===== Signal strength =====\r\n");
     while (count > 0) {
         --count;
-        if (ports.console.KeyPending()) break;
+        if (ports.console.KeyPending() || Terminating(ports)) break;
         slot->GetSignalStrength(sink, timestamp);
-        ports.clock.Sleep(1000);
+        if (!platform::PauseUnlessTerminated(ports.clock, ports.termination, 1000)) break;
     }
     if (xml) sink.WriteLine(L"\n\t</SingnalStrengths>\r\n");
 }

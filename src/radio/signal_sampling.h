@@ -1,5 +1,5 @@
 // The "-rs" sampling loop: one signal-strength sample a second, for the
-// number of seconds asked, until a key is pressed.
+// number of seconds asked, until a key is pressed or the run is asked to end.
 #pragma once
 
 #include <memory>
@@ -23,5 +23,8 @@ void RunSignalStrengthSampling(const run::SwitchTable& switches, run::ReportSink
 
 // The report object of the form `xml` asks for.
 std::unique_ptr<CNetworkAccess> MakeNetworkAccess(bool xml, RadioPorts& ports);
+
+// True once the run has been asked to end: a loop stops at its next pass.
+bool Terminating(RadioPorts& ports);
 
 }  // namespace wexal::radio

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,31 @@
 extern char** environ;
 
 namespace wexal::e2e {
+
+namespace {
+constexpr int kSignalsTheToolHandles[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+}  // namespace
+
+void ResetSignalsForTheTool() {
+    for (int signal : kSignalsTheToolHandles) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+DefaultSignalsSpawn::DefaultSignalsSpawn() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : kSignalsTheToolHandles) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+DefaultSignalsSpawn::~DefaultSignalsSpawn() { posix_spawnattr_destroy(&attributes_); }
 namespace {
 
 namespace fs = std::filesystem;
@@ -218,7 +244,8 @@ ToolRun ToolEnvironment::Spawn(const std::vector<std::string>& argv, const std::
     const std::string previous = fs::current_path().string();
     fs::current_path(dir_);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    const DefaultSignalsSpawn signals;
+    const int spawned = posix_spawn(&pid, cargv[0], &actions, signals.get(), cargv.data(), cenv.data());
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
 

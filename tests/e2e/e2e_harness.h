@@ -3,11 +3,31 @@
 // and call journal.
 #pragma once
 
+#include <spawn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace wexal::e2e {
+
+// The tool starts with the signal dispositions of a terminal's foreground
+// job, whatever this test was started as (a shell's background job ignores
+// SIGINT and SIGQUIT, and a test that sends them relies on their default).
+// For a child between fork and exec:
+void ResetSignalsForTheTool();
+// And for posix_spawn:
+class DefaultSignalsSpawn {
+public:
+    DefaultSignalsSpawn();
+    ~DefaultSignalsSpawn();
+    DefaultSignalsSpawn(const DefaultSignalsSpawn&) = delete;
+    DefaultSignalsSpawn& operator=(const DefaultSignalsSpawn&) = delete;
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
 
 // A file's bytes as they are ("" when it cannot be read), for files outside
 // an environment's folder as well as in it.

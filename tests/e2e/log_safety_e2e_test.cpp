@@ -10,6 +10,8 @@
 #include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +68,7 @@ public:
             // A terminal of its own, so the tool's key handling takes the signals over.
             pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
             if (pid_ == 0) {
+                ResetSignalsForTheTool();
                 if (::chdir(env.dir().c_str()) != 0) ::_exit(127);
                 ::execve(cargv[0], cargv.data(), cenv.data());
                 ::_exit(127);
@@ -80,7 +83,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const fs::path previous = fs::current_path();
         fs::current_path(env.dir());
-        if (posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) pid_ = -1;
+        const DefaultSignalsSpawn signals;
+        if (posix_spawn(&pid_, cargv[0], &actions, signals.get(), cargv.data(), cenv.data()) != 0) pid_ = -1;
         fs::current_path(previous);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -327,34 +331,76 @@ TEST(LogSafetyE2e, TheAlterEventIsRemovedWhenASignalEndsTheRun) {
     }
 }
 
+// A run killed with SIGKILL runs no handler and leaves its event's name; the
+// next run removes it, and leaves a running one's name alone.
+TEST(LogSafetyE2e, AKilledRunsEventNameIsRemovedByTheNextRun) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    RunningTool killed(env, {"-rs", "30"});
+    const std::string killedName = killed.AlterEventName();
+    ASSERT_FALSE(killedName.empty());
+    ::kill(killed.pid(), SIGKILL);
+    killed.Wait();
+    ASSERT_TRUE(SemaphoreExists(killedName)) << "nothing ran to remove it";
+    RunningTool running(env, {"-rs", "30"});
+    const std::string runningName = running.AlterEventName();
+    ASSERT_FALSE(runningName.empty());
+    // A name made within the last two seconds may belong to a run that is
+    // just starting; both are older than that now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+
+    EXPECT_EQ(env.Run({"-conf"}).exitCode, 0);
+    EXPECT_FALSE(SemaphoreExists(killedName));
+    EXPECT_TRUE(SemaphoreExists(runningName));
+    ::kill(running.pid(), SIGTERM);
+    running.Wait();
+    EXPECT_FALSE(SemaphoreExists(runningName));
+}
+
+// Another user's names in /dev/shm, every one the run could choose in the
+// next seconds. They are made in a /dev/shm of this test's own (a private
+// mount), so no other run on the machine, a test or a real one, meets them.
 TEST(LogSafetyE2e, AnEventNameTakenByAnotherUserDoesNotStopTheLog) {
     WEXAL_REQUIRE_NATIVE();
-    if (::geteuid() != 0) GTEST_SKIP() << "another user's event name needs root to make";
-    // Every name the run could choose in the next seconds, made by nobody.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const unsigned long long ticks = static_cast<unsigned long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    std::vector<std::string> taken;
-    for (unsigned long long tick = ticks; tick < ticks + 3000; ++tick) {
-        const std::string name = "/ToolBoxDebug_AlterEvent_" + std::to_string(tick) + "_WEXAL";
-        sem_t* event = ::sem_open(name.c_str(), O_CREAT | O_EXCL, 0666, 0);
-        if (event == SEM_FAILED) continue;
-        ::sem_close(event);
-        if (::chown(("/dev/shm/sem." + name.substr(1)).c_str(), 65534, 65534) == 0) taken.push_back(name);
-    }
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's event name, and a /dev/shm of its own, need root";
     ToolEnvironment env;
-    const ToolRun run = env.Run({"-conf"});
-    EXPECT_EQ(run.exitCode, 0);
-    const std::vector<fs::path> logs = LogFiles(LogFolder(env));
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(ReadBytes(logs[0]).find("Log Ended"), std::string::npos);
-    size_t left = 0;
-    for (const auto& name : taken) {
-        struct stat info {};
-        if (::stat(("/dev/shm/sem." + name.substr(1)).c_str(), &info) == 0 && info.st_uid == 65534) ++left;
-        ::sem_unlink(name.c_str());
+    enum Outcome { kPassed = 0, kRunFailed, kNotOneLog, kNoFooter, kNamesTouched, kNoPrivateShm = 77 };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) {
+            _exit(kNoPrivateShm);
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const unsigned long long ticks = static_cast<unsigned long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+        std::vector<std::string> taken;
+        for (unsigned long long tick = ticks; tick < ticks + 3000; ++tick) {
+            const std::string name = "/ToolBoxDebug_AlterEvent_" + std::to_string(tick) + "_WEXAL";
+            sem_t* event = ::sem_open(name.c_str(), O_CREAT | O_EXCL, 0666, 0);
+            if (event == SEM_FAILED) continue;
+            ::sem_close(event);
+            if (::chown(("/dev/shm/sem." + name.substr(1)).c_str(), 65534, 65534) == 0) taken.push_back(name);
+        }
+        if (env.Run({"-conf"}).exitCode != 0) _exit(kRunFailed);
+        const std::vector<fs::path> logs = LogFiles(LogFolder(env));
+        if (logs.size() != 1) _exit(kNotOneLog);
+        if (ReadBytes(logs[0]).find("Log Ended") == std::string::npos) _exit(kNoFooter);
+        for (const auto& name : taken) {
+            struct stat info {};
+            if (::stat(("/dev/shm/sem." + name.substr(1)).c_str(), &info) != 0 || info.st_uid != 65534) {
+                _exit(kNamesTouched);
+            }
+        }
+        _exit(kPassed);
     }
-    EXPECT_EQ(left, taken.size()) << "another user's names are left alone";
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoPrivateShm) GTEST_SKIP() << "no private mount here";
+    EXPECT_EQ(WEXITSTATUS(status), kPassed) << "1: the run failed, 2: not one log, 3: no footer, "
+                                               "4: another user's names were touched";
 }
 
 TEST(LogSafetyE2e, FoldersOthersCouldTamperWithGetNoLog) {

@@ -9,9 +9,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +31,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
@@ -63,6 +69,7 @@ public:
     }
     // In the child: enters the tool's folder and becomes the tool.
     [[noreturn]] void Exec() {
+        ResetSignalsForTheTool();
         if (::chdir(dir_.c_str()) == 0) ::execve(argvPointers_[0], argvPointers_.data(), envPointers_.data());
         _exit(127);
     }
@@ -240,24 +247,30 @@ TEST(RobustE2e, ClosedStandardDescriptorIsNeverTakenByTheLogOrReport) {
     }
 }
 
-TEST(RobustE2e, InputFileThatNeverEndsIsReadOnlyAsFarAsItsTokens) {
+// Only a plain file holds switches: /dev/zero would feed the run without
+// end, and a FIFO nobody writes would hold it for ever. Either is refused at
+// once, as a file that cannot be opened, and the log says why.
+TEST(RobustE2e, InputFileThatIsNoPlainFileIsRefusedAtOnce) {
     WEXAL_REQUIRE_NATIVE();
     struct Case {
         const char* name;
         const char* file;    // relative to the tool's folder, or absolute
         bool endlessSwitches;  // a FIFO fed "-ts " again and again
-        bool timestampLine;
+        bool fifo;
     };
     const Case cases[] = {
         {"/dev/zero", "/dev/zero", false, false},
         {"FIFO of switches", "endless", true, true},
+        {"FIFO nobody writes", "silent", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ToolEnvironment env;
         pid_t writer = -1;
-        if (c.endlessSwitches) {
+        if (c.fifo) {
             ASSERT_EQ(::mkfifo(env.Path(c.file).c_str(), 0600), 0);
+        }
+        if (c.endlessSwitches) {
             const std::string fifo = env.Path(c.file);
             writer = ::fork();
             if (writer == 0) {
@@ -284,19 +297,19 @@ TEST(RobustE2e, InputFileThatNeverEndsIsReadOnlyAsFarAsItsTokens) {
             ::dup2(null, STDIN_FILENO);
         });
         EXPECT_EQ(WaitFor(pid), 0);
-        // A tool that never opened the FIFO leaves the writer waiting for a
-        // reader; the run is over either way.
+        // The tool never reads the FIFO, so its writer still waits for a
+        // reader (or writes to one that left); the run is over either way.
         if (writer > 0) {
             ::kill(writer, SIGKILL);
             WaitFor(writer);
         }
         const std::string console = env.ReadFile(".out");
         EXPECT_TRUE(Contains(console, "  Device interface ID: ")) << console;
-        EXPECT_FALSE(Contains(console, "Unable to open")) << console;
-        const std::regex timestampLine("\r\n  \\d+/\\d+/\\d+ \\d+:\\d+:\\d+\r\n");
-        EXPECT_EQ(std::regex_search(console, timestampLine), c.timestampLine) << console;
+        EXPECT_TRUE(Contains(console, std::string("Unable to open ") + c.file + "\r\n\r\n")) << console;
+        const std::string log = AllLogs(env);
+        EXPECT_TRUE(Contains(log, std::string("Input file ") + c.file + " is not a plain file; it is not read")) << log;
+        EXPECT_TRUE(Contains(log, "Log Ended"));
         ExpectDisconnectedLast(env);
-        EXPECT_TRUE(Contains(AllLogs(env), "Log Ended"));
     }
 }
 
@@ -325,6 +338,17 @@ TEST(RobustE2e, PathBytesTheLocaleCannotDecodeReachTheFileSystem) {
     // The console names the file with the bytes it was given.
     const ToolRun missing = env.Run({"-i:", "gone\xe9"});
     EXPECT_TRUE(Contains(missing.out, "Unable to open gone\xe9\r\n\r\n")) << missing.out;
+
+    // Paths inside an input file keep their bytes as the command line's do:
+    // valid UTF-8 and a byte that is no character alike.
+    for (const std::string& name : {std::string("d\xc3\xa9"), std::string("in\xe9")}) {
+        SCOPED_TRACE(name);
+        env.WriteFile("switches.txt", "-o: " + name);
+        EXPECT_EQ(env.Run({"-i:", "switches.txt"}).exitCode, 0);
+        EXPECT_TRUE(env.Exists(name + ".txt"));
+        EXPECT_TRUE(Contains(AllLogs(env), "Output file name: " + name + "\r\n"));
+    }
+    EXPECT_FALSE(env.Exists("d\xc3\x83\xc2\xa9.txt"));
 
     // The modem library too.
     fs::copy_file(WEXAL_SIM_LIBRARY_PATH, env.Path("sim\xe9.so"));
@@ -411,6 +435,103 @@ TEST(RobustE2e, TerminatingSignalRestoresTheTerminal) {
     }
 }
 
+// The run stops at its next pause, closes the report and the log and
+// disconnects; then the signal ends it as it would have.
+TEST(RobustE2e, AnInterruptedRunClosesWhatItOpenedAndEndsByTheSignal) {
+    WEXAL_REQUIRE_NATIVE();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ToolEnvironment env;
+        Command command(env, {"-rs", "30", "-xml", "-o:", "report"});
+        PipedRun run = StartIntoPipe(command);
+        ASSERT_GT(run.pid, 0);
+        const std::string first = ReadFrom(run.reader, "<SS ");
+        ASSERT_TRUE(Contains(first, "<SS ")) << first;
+        ::kill(run.pid, signal);
+        const std::string console = first + ReadFrom(run.reader);
+        ::close(run.reader);
+        EXPECT_EQ(WaitFor(run.pid), 128 + signal);
+        EXPECT_TRUE(EndsWith(console, "\t</SingnalStrengths>\r\n</WWANDevice>\r\n")) << console;
+        const std::string report = env.ReadFile("report.xml");
+        EXPECT_TRUE(EndsWith(report, "\t</SingnalStrengths>\r\n</WWANDevice>")) << report;
+        EXPECT_LT(Count(report, "<SS "), 30u);
+        EXPECT_TRUE(ToolEnvironment::XmllintAccepts(env.Path("report.xml")));
+        const std::string log = AllLogs(env);
+        EXPECT_TRUE(Contains(log, "The run was asked to end")) << log;
+        EXPECT_TRUE(Contains(log, "Log Ended"));
+        ExpectDisconnectedLast(env);
+    }
+}
+
+std::vector<std::string> FtmSweepOfTwentyChannels() {
+    std::string channels = "850";
+    for (int channel = 851; channel < 870; ++channel) channels += "|" + std::to_string(channel);
+    return {"-ant", "0", "-mod", "3", "-bnd", "2", "-cha", channels, "-bw", "4"};
+}
+
+size_t CountStarting(const std::vector<std::string>& lines, size_t from, const std::string& start) {
+    size_t count = 0;
+    for (size_t i = from; i < lines.size(); ++i) count += lines[i].rfind(start, 0) == 0;
+    return count;
+}
+
+// Where the line first appears in the journal from `from` on; npos when it does not.
+size_t FindLine(const std::vector<std::string>& lines, const std::string& line, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i] == line) return i;
+    }
+    return std::string::npos;
+}
+
+TEST(RobustE2e, AnInterruptedSweepTakesTheModemOutOfFtmFirst) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    Command command(env, FtmSweepOfTwentyChannels());
+    PipedRun run = StartIntoPipe(command);
+    ASSERT_GT(run.pid, 0);
+    const std::string first = ReadFrom(run.reader, "Antenna: 0 Mode: 3 Band: 2 Channel: 851");
+    ::kill(run.pid, SIGINT);
+    ReadFrom(run.reader);
+    ::close(run.reader);
+    EXPECT_EQ(WaitFor(run.pid), 128 + SIGINT);
+    const std::vector<std::string> journal = env.JournalLines();
+    EXPECT_LT(CountStarting(journal, 0, "VelNasGetRssiFtm"), 20u) << "the sweep stopped early";
+    size_t lastMeasurement = 0;
+    for (size_t i = 0; i < journal.size(); ++i) {
+        if (journal[i].rfind("VelNasGetRssiFtm", 0) == 0) lastMeasurement = i;
+    }
+    EXPECT_NE(FindLine(journal, "SetPower mode=0 -> 0", lastMeasurement), std::string::npos);
+    ExpectDisconnectedLast(env);
+}
+
+// The first request finds the modem slow to leave FTM (it never reports the
+// online mode, so leaving takes all ten re-reads): a second one ends the
+// run there, without waiting for them.
+TEST(RobustE2e, ASecondRequestEndsTheRunAtOnce) {
+    WEXAL_REQUIRE_NATIVE();
+    ToolEnvironment env;
+    env.SetScenario("GetPower.mode = 0, 2\n");
+    Command command(env, FtmSweepOfTwentyChannels());
+    PipedRun run = StartIntoPipe(command);
+    ASSERT_GT(run.pid, 0);
+    ReadFrom(run.reader, "Antenna: 0 Mode: 3 Band: 2 Channel: 850");
+    ::kill(run.pid, SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FindLine(env.JournalLines(), "SetPower mode=0 -> 0") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(run.pid, SIGINT);
+    ReadFrom(run.reader);
+    ::close(run.reader);
+    EXPECT_EQ(WaitFor(run.pid), 128 + SIGINT);
+    const std::vector<std::string> journal = env.JournalLines();
+    const size_t leaving = FindLine(journal, "SetPower mode=0 -> 0");
+    ASSERT_NE(leaving, std::string::npos);
+    EXPECT_LT(CountStarting(journal, leaving, "GetPower"), 10u) << "the re-reads were not waited for";
+    EXPECT_EQ(FindLine(journal, "QCWWANDisconnect -> 0"), std::string::npos);
+}
+
 TEST(RobustE2e, PinsLeaveTheArgumentList) {
     WEXAL_REQUIRE_NATIVE();
     ToolEnvironment env;
@@ -434,23 +555,126 @@ TEST(RobustE2e, PinsLeaveTheArgumentList) {
     EXPECT_FALSE(Contains(arguments, "5678"));
 }
 
+// The run is held (ptrace) at the first folder it makes, the log's, and its
+// argument list read there: the PINs must be gone before the log starts,
+// whose start alone can take a good part of a second on a full archive.
+TEST(RobustE2e, PinsAreGoneBeforeTheLogStarts) {
+    WEXAL_REQUIRE_NATIVE();
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "reads the system call number of an x86-64 process";
+#else
+    ToolEnvironment env;
+    Command command(env, {"-chp", "1234", "5678", "5678"});
+    const pid_t pid = Start(command, [] { ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); });
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "stops at its exec";
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    std::string arguments;
+    long passOn = 0;
+    while (::ptrace(PTRACE_SYSCALL, pid, nullptr, passOn) == 0 && ::waitpid(pid, &status, 0) == pid &&
+           WIFSTOPPED(status)) {
+        passOn = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            passOn = WSTOPSIG(status);  // a signal for the tool itself
+            continue;
+        }
+        user_regs_struct registers{};
+        if (::ptrace(PTRACE_GETREGS, pid, nullptr, &registers) != 0) break;
+        if (registers.orig_rax != SYS_mkdir && registers.orig_rax != SYS_mkdirat) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::ostringstream cmdline;
+        cmdline << in.rdbuf();
+        arguments = cmdline.str();
+        break;
+    }
+    ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+    EXPECT_EQ(WaitFor(pid), 0);
+    ASSERT_FALSE(arguments.empty()) << "the run made no folder";
+    EXPECT_FALSE(Contains(arguments, "1234")) << arguments;
+    EXPECT_FALSE(Contains(arguments, "5678")) << arguments;
+#endif
+}
+
+// A full disk: a private mount of a tmpfs filled to its last page.
 TEST(RobustE2e, ReportFileThatCannotBeWrittenIsNamedOnceAndTheRunGoesOn) {
     WEXAL_REQUIRE_NATIVE();
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (::geteuid() != 0) GTEST_SKIP() << "a full file system of its own needs root to mount";
     for (bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "xml" : "text");
         ToolEnvironment env;
-        const std::string file = xml ? "full.xml" : "full.txt";
-        fs::create_symlink("/dev/full", env.Path(file));
-        std::vector<std::string> args = {"-conf", "-im", "-o:", "full"};
+        fs::create_directories(env.Path("full"));
+        std::vector<std::string> args = {"-conf", "-im", "-o:", "full/report"};
         if (xml) args.push_back("-xml");
-        const ToolRun run = env.Run(args);
-        EXPECT_EQ(run.exitCode, 0);
+        Command command(env, args);
+        const std::string full = env.Path("full");
+        const std::string out = env.Path(".out");
+        const pid_t pid = Start(command, [&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                _exit(125);
+            }
+            const int filler = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            const std::string block(4096, 'f');
+            while (::write(filler, block.data(), block.size()) > 0) {
+            }
+            ::close(filler);
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, STDOUT_FILENO);
+        });
+        const int status = WaitFor(pid);
+        if (status == 125) GTEST_SKIP() << "no private mount here";
+        EXPECT_EQ(status, 0);
+        const std::string console = env.ReadFile(".out");
+        const std::string file = std::string("full/report") + (xml ? ".xml" : ".txt");
         const std::string line = "Unable to write " + file + "; the file is incomplete.\r\n\r\n";
-        EXPECT_EQ(Count(run.out, line), 1u) << run.out;
-        EXPECT_TRUE(Contains(run.out, "IMEI")) << "the run stopped:\n" << run.out;
-        EXPECT_TRUE(EndsWith(run.out, "\r\n"));
+        EXPECT_EQ(Count(console, line), 1u) << console;
+        EXPECT_TRUE(Contains(console, "IMEI")) << "the run stopped:\n" << console;
+        EXPECT_TRUE(EndsWith(console, "\r\n"));
         ExpectDisconnectedLast(env);
+    }
+}
+
+// The report file has the crash dump files' rules: no link at its name is
+// followed, a FIFO there neither holds the run nor takes the report, and in
+// a folder others may write no file another user owns is replaced.
+TEST(RobustE2e, TheReportFileFollowsNoLinkAndOpensNoFifo) {
+    WEXAL_REQUIRE_NATIVE();
+    struct Case {
+        const char* name;
+        const char* report;  // the -o: value
+        std::function<void(const ToolEnvironment&)> plant;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a link at the name", "linked",
+         [](const ToolEnvironment& env) { fs::create_symlink(env.Path("victim"), env.Path("linked.txt")); }, false},
+        {"a FIFO at the name", "fifo", [](const ToolEnvironment& env) { ::mkfifo(env.Path("fifo.txt").c_str(), 0600); },
+         false},
+        {"another user's file in a shared folder", "shared/theirs",
+         [](const ToolEnvironment& env) {
+             fs::create_directories(env.Path("shared"));
+             ::chmod(env.Path("shared").c_str(), 01777);
+             WriteBytes(env.Path("shared/theirs.txt"), "keep");
+             if (::chown(env.Path("shared/theirs.txt").c_str(), 65534, 65534) != 0) std::abort();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        ToolEnvironment env;
+        env.WriteFile("victim", "keep");
+        c.plant(env);
+        Command command(env, {"-ts", "-o:", c.report});
+        const ToolRun run = RunIntoPipe(command);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(Contains(run.out, std::string("Unable to open ") + c.report + ".txt\r\n\r\n")) << run.out;
+        EXPECT_EQ(env.ReadFile("victim"), "keep");
+        if (c.needsRoot) {
+            EXPECT_EQ(env.ReadFile("shared/theirs.txt"), "keep");
+        }
     }
 }
 

@@ -181,7 +181,11 @@ void OpenLogFile(const wchar_t* logFilePath, bool overwrite) {
 
     SweepEarlierLogs(tbd::FolderOf(path, Separator()));
 
-    auto file = OpenDistinct(path, 1, overwrite ? OpenMode::Truncate : OpenMode::Append);
+    // A new log only under a free name: two runs started within one
+    // millisecond share the stamp, and the one that opens after the other
+    // has closed must not empty that finished log. The stamped name is new
+    // for every start, so overwriting has nothing else to replace.
+    auto file = OpenDistinct(path, 1, overwrite ? OpenMode::CreateNew : OpenMode::Append);
     ReadScrambleSwitch();
     if (!file) {
         state.btbdInitialized = false;

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/named_event.h"
 #include "platform/posix/posix_text.h"
+#include "platform/posix/termination_posix.h"
 
 namespace wexal::platform {
 namespace {
@@ -89,7 +89,7 @@ termios g_savedTerminal{};
 volatile sig_atomic_t g_terminalChanged = 0;
 
 // Async-signal-safe: it runs from the terminating signals' handler too.
-void RestoreTerminal() {
+void RestoreTerminal() noexcept {
     if (g_terminalChanged) {
         // The run may have been moved to the background since; a stop signal
         // must not keep it from handing the terminal back and ending.
@@ -104,36 +104,12 @@ void RestoreTerminal() {
     }
 }
 
-// The handler is reset to the default on entry (SA_RESETHAND), and the signal
-// stays blocked until the handler returns, so the re-raised signal then ends
-// the process the way it would have without us.
-void RestoreTerminalAndReraise(int signal) {
-    const int savedErrno = errno;
-    RestoreTerminal();
-    // This handler replaces the log's own for these signals: the alter
-    // event's name must not outlive the run either.
-    RemoveHeldEventNames();
-    ::raise(signal);
-    errno = savedErrno;
-}
-
 void RestoreTerminalOnTermination() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     std::atexit(RestoreTerminal);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction current {};
-        ::sigaction(signal, nullptr, &current);
-        // A signal the caller chose to ignore (nohup, a shell's background job)
-        // stays ignored: handling it would let it end the run.
-        if (current.sa_handler == SIG_IGN) continue;
-        struct sigaction restore {};
-        restore.sa_handler = RestoreTerminalAndReraise;
-        restore.sa_flags = SA_RESETHAND;
-        sigemptyset(&restore.sa_mask);
-        ::sigaction(signal, &restore, nullptr);
-    }
+    AddTerminationCleanUp(RestoreTerminal);
 }
 
 // A run in the background gets no keys, and changing the terminal's mode

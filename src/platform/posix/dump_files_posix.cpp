@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 
 #include "platform/dump_files.h"
 #include "platform/posix/descriptor_output_file.h"
 #include "platform/posix/folder_trust.h"
+#include "platform/posix/own_output_file.h"
 #include "platform/posix/posix_text.h"
 
 namespace wexal::platform {
@@ -38,10 +40,41 @@ bool FoldersOnTheWayAreTrusted(const std::string& path) {
     return true;
 }
 
+// A dump whose bytes did not all reach the disk is no dump: the file goes
+// again, unless something else stands at its name by now.
+class CompleteOrRemovedFile : public OutputFile {
+public:
+    CompleteOrRemovedFile(std::unique_ptr<DescriptorOutputFile> file, std::string path, const struct stat& identity)
+        : file_(std::move(file)), path_(std::move(path)), device_(identity.st_dev), inode_(identity.st_ino) {}
+    ~CompleteOrRemovedFile() override { Close(); }
+    bool Write(const void* bytes, size_t count) override {
+        if (!file_->Write(bytes, count)) failed_ = true;
+        return !failed_;
+    }
+    bool Close() override {
+        if (closed_) return complete_;
+        closed_ = true;
+        complete_ = file_->Close() && !failed_;
+        struct stat now {};
+        if (!complete_ && ::lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) {
+            ::unlink(path_.c_str());
+        }
+        return complete_;
+    }
+
+private:
+    std::unique_ptr<DescriptorOutputFile> file_;
+    std::string path_;
+    dev_t device_;
+    ino_t inode_;
+    bool failed_ = false;
+    bool closed_ = false;
+    bool complete_ = false;
+};
+
 }  // namespace
 
-std::unique_ptr<OutputFile> SystemDumpFiles::CreateDumpFile(const std::wstring& path) {
-    const std::string native = ToNativePath(path);
+std::unique_ptr<DescriptorOutputFile> CreateOwnOutputFile(const std::string& native, struct stat* identity) {
     if (!FoldersOnTheWayAreTrusted(native)) return nullptr;
     // O_NONBLOCK: a FIFO planted at the name fails at once instead of
     // holding the run until someone reads it.
@@ -59,7 +92,16 @@ std::unique_ptr<OutputFile> SystemDumpFiles::CreateDumpFile(const std::wstring& 
         ::close(fd);
         return nullptr;
     }
+    if (identity != nullptr) *identity = info;
     return std::make_unique<DescriptorOutputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> SystemDumpFiles::CreateDumpFile(const std::wstring& path) {
+    const std::string native = ToNativePath(path);
+    struct stat identity {};
+    std::unique_ptr<DescriptorOutputFile> file = CreateOwnOutputFile(native, &identity);
+    if (!file) return nullptr;
+    return std::make_unique<CompleteOrRemovedFile>(std::move(file), native, identity);
 }
 
 }  // namespace wexal::platform

@@ -1,8 +1,10 @@
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -13,13 +15,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <ctime>
 #include <optional>
+#include <vector>
 
 #include "common/version.h"
 #include "platform/log_ports.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/posix_text.h"
+#include "platform/posix/termination_posix.h"
 
 namespace wexal::platform {
 namespace {
@@ -50,36 +55,6 @@ constexpr int kHeldSlots = 8;
 constexpr size_t kHeldPathRoom = 512;
 char g_heldFiles[kHeldSlots][kHeldPathRoom];
 volatile sig_atomic_t g_heldInUse[kHeldSlots];
-struct sigaction g_previousActions[NSIG];
-constexpr int kRemovalSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void RemoveNamesAndPassOn(int signal) {
-    RemoveHeldEventNames();
-    // The signal's own earlier action: the default ends the process as the
-    // signal would have.
-    ::sigaction(signal, &g_previousActions[signal], nullptr);
-    ::raise(signal);
-}
-
-void InstallRemovalHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int signal : kRemovalSignals) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0) continue;
-        // A signal the caller ignores (nohup) or already handles keeps its
-        // way; such a handler removes the names itself (see the header).
-        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
-        g_previousActions[signal] = current;
-        struct sigaction removal {};
-        removal.sa_handler = RemoveNamesAndPassOn;
-        sigemptyset(&removal.sa_mask);
-        removal.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &removal, nullptr);
-    }
-}
-
 int HoldName(const std::string& file) {
     if (file.size() >= kHeldPathRoom) return -1;
     for (int slot = 0; slot < kHeldSlots; ++slot) {
@@ -91,22 +66,79 @@ int HoldName(const std::string& file) {
     return -1;
 }
 
-// The name is this user's leftover: a run that crashed or was killed.
-bool LeftByThisUser(const std::string& file) {
+// A live event holds a lock (flock) on its semaphore's file. The lock goes
+// with the process however it ends, so the name a killed run left is told
+// apart from a running one's. -1 when the lock cannot be taken.
+int HoldLock(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The name is this user's leftover: a run that crashed or was killed, whose
+// lock went with it. `minimumAgeSeconds` spares a name made a moment ago,
+// whose run may not hold its lock yet.
+bool LeftByThisUser(const std::string& file, int minimumAgeSeconds = 0) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
-    const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    bool left = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                ::time(nullptr) - info.st_mtime >= minimumAgeSeconds;
+    if (left && ::flock(fd, LOCK_SH | LOCK_NB) != 0) left = false;  // a live run holds it
     ::close(fd);
-    return ours;
+    return left;
+}
+
+// Names that differ only in their numbers are of one kind: the alter events
+// of one logger, whose names carry the start's tick count.
+std::string KindOf(const std::string& name) {
+    std::string kind;
+    for (char c : name) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit) {
+            kind.push_back(c);
+        } else if (kind.empty() || kind.back() != '#') {
+            kind.push_back('#');
+        }
+    }
+    return kind;
+}
+
+// Removes this user's leftovers of the name's kind: every killed run of the
+// tool left one, under a name no later run would take again.
+void RemoveLeftoversOfKind(const std::string& native) {
+    constexpr int kSparedSeconds = 2;
+    const std::string kind = KindOf(native.substr(1));
+    DIR* folder = ::opendir("/dev/shm");
+    if (folder == nullptr) return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string file = entry->d_name;
+        if (file.compare(0, 4, "sem.") != 0) continue;
+        const std::string name = "/" + file.substr(4);
+        // The name itself is Create's to judge.
+        if (name != native && KindOf(name.substr(1)) == kind && LeftByThisUser("/dev/shm/" + file, kSparedSeconds)) {
+            left.push_back(name);
+        }
+    }
+    ::closedir(folder);
+    for (const std::string& name : left) ::sem_unlink(name.c_str());
 }
 
 class PosixNamedEvent : public NamedEvent {
 public:
     PosixNamedEvent(sem_t* semaphore, std::string name)
-        : semaphore_(semaphore), name_(std::move(name)), slot_(HoldName(SemaphoreFile(name_))) {}
+        : semaphore_(semaphore),
+          name_(std::move(name)),
+          slot_(HoldName(SemaphoreFile(name_))),
+          lock_(HoldLock(SemaphoreFile(name_))) {}
     ~PosixNamedEvent() override {
         if (slot_ >= 0) g_heldInUse[slot_] = 0;
+        if (lock_ >= 0) ::close(lock_);
         ::sem_close(semaphore_);
         ::sem_unlink(name_.c_str());
     }
@@ -126,6 +158,7 @@ private:
     sem_t* semaphore_;
     std::string name_;
     int slot_;
+    int lock_;
 };
 
 }  // namespace
@@ -171,8 +204,9 @@ std::unique_ptr<NamedEvent> SystemNamedEvents::Create(const std::wstring& name, 
     for (size_t i = 1; i < native.size(); ++i) {
         if (native[i] == '/') native[i] = '_';
     }
-    // Handlers first: a signal between the creation and them would leave the name behind.
-    InstallRemovalHandlers();
+    // On the clean-up list first: a signal between the creation and it would leave the name behind.
+    AddTerminationCleanUp(RemoveHeldEventNames);
+    RemoveLeftoversOfKind(native);
     // Owner-only, and only where the name is free: an event someone else made
     // under this name would let them silence or flood this run.
     sem_t* semaphore = ::sem_open(native.c_str(), O_CREAT | O_EXCL, 0600, 0);

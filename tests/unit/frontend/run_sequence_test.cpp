@@ -12,7 +12,7 @@
 #include "fakes/mock_modem.h"
 #include "frontend/run_sequence.h"
 #include "abi/modem_api.h"
-#include "platform/argument_memory.h"
+#include "platform/termination.h"
 
 namespace wexal::frontend {
 namespace {
@@ -43,18 +43,15 @@ protected:
         std::vector<const wchar_t*> argv;
         for (const auto& a : args) argv.push_back(a.c_str());
         RunPorts ports{console, clock, files, modem};
-        ports.argumentMemory = &arguments;
         ports.registry = &registry;
+        ports.termination = termination;
         return RunWexal(static_cast<int32_t>(argv.size()), argv.data(), ports);
     }
 
-    struct RecordedArguments : platform::ArgumentMemory {
-        void Blank(int32_t index) override { blanked.push_back(index); }
-        std::vector<int32_t> blanked;
-    } arguments;
     NiceMock<fakes::MockModem> modem;
     fakes::FakeConsole console;
     fakes::FakeClock clock;
+    platform::Termination* termination = nullptr;
     fakes::FakeFiles files;
     fakes::MemoryRegistry registry;
     uint8_t devices = 1;
@@ -192,12 +189,38 @@ TEST_F(RunSequenceTest, RunsThatMayTestKeysPrepareTheConsoleBeforeTheSearch) {
     }
 }
 
-TEST_F(RunSequenceTest, PinValuesAreBlankedInTheArgumentList) {
-    Run({L"-rs", L"0", L"-chp", L"1234", L"5678", L"5678", L"-im"});
-    EXPECT_EQ(arguments.blanked, (std::vector<int32_t>{4, 5, 6}));
-    arguments.blanked.clear();
-    Run({L"-rs", L"1234"});
-    EXPECT_TRUE(arguments.blanked.empty());
+// A request to end the run that comes once the fake clock has reached a tick.
+struct TerminationAt : platform::Termination {
+    TerminationAt(fakes::FakeClock& clock, uint64_t tick) : clock(clock), tick(tick) {}
+    bool Requested() override { return clock.ticks >= tick; }
+    fakes::FakeClock& clock;
+    uint64_t tick;
+};
+
+TEST_F(RunSequenceTest, ARequestToEndStopsAtTheNextPauseAndClosesTheReport) {
+    // Two and a half seconds into thirty samples: the third sample's pause
+    // is cut short, and no later operation starts.
+    TerminationAt request(clock, clock.ticks + 2500);
+    termination = &request;
+    EXPECT_CALL(modem, VelGetSignalStrengthInfo(_, _, _, _, _, _, _, _, _, _, _, _, _)).Times(3);
+    EXPECT_CALL(modem, GetPower(_)).Times(0);
+    EXPECT_CALL(modem, QCWWANDisconnect()).Times(1);
+    Run({L"-rs", L"30", L"-xml", L"-o:", L"r", L"-ant", L"0", L"-mod", L"3", L"-bnd", L"2", L"-cha", L"850"});
+    EXPECT_EQ(clock.ticks, request.tick);
+    const std::string& report = files.files[L"r.xml"];
+    const std::string closing = "\n\t</SingnalStrengths>\r\n</WWANDevice>";
+    ASSERT_GE(report.size(), closing.size());
+    EXPECT_EQ(report.substr(report.size() - closing.size()), closing);
+    EXPECT_TRUE(files.closed[L"r.xml"]);
+}
+
+TEST_F(RunSequenceTest, ARequestBeforeTheReportsEndsTheRunAfterTheBind) {
+    TerminationAt request(clock, 0);
+    termination = &request;
+    EXPECT_CALL(modem, QCWWANDisconnect()).Times(1);
+    Run({L"-conf", L"-o:", L"r"});
+    EXPECT_EQ(console.output, kSearching);
+    EXPECT_EQ(files.files.count(L"r.txt"), 0u);
 }
 
 TEST_F(RunSequenceTest, BinderDisconnectsAtTheEnd) {

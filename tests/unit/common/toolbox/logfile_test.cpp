@@ -340,15 +340,23 @@ TEST_F(LogFileTest, AFolderOthersCouldTamperWithIsRefusedAndTheDebuggerToldWhy) 
 }
 #endif
 
-TEST_F(LogFileTest, OverwriteFlagDecidesBetweenTruncateAndAppend) {
+// Two runs started within one millisecond get the same stamped name; the
+// later one must not empty the log the earlier one has just finished.
+TEST_F(LogFileTest, ALogUnderTheSameNameIsNeverEmptied) {
     const std::wstring path = Path(LogFolder(), L"Keep 2025-07-04_09.05.03.007.txt");
     for (const bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite);
-        WriteBytes(path, "previous contents");
+        std::filesystem::remove_all(std::filesystem::path(LogFolder()));
+        std::filesystem::create_directories(std::filesystem::path(LogFolder()));
+        WriteBytes(path, "a finished log");
         TbdGetState().Reset();
         ASSERT_EQ(TbdStart(L"Keep.txt", L"WEXAL", overwrite, nullptr, nullptr), 1);
+        const std::wstring used = CurrentLogPath();
         TbdStop();
-        EXPECT_EQ(ReadBytes(path).rfind("previous contents", 0) == 0, !overwrite);
+        EXPECT_EQ(ReadBytes(path).rfind("a finished log", 0), 0u);
+        // Overwriting makes a new file under the next free name; appending adds to the old one.
+        EXPECT_EQ(used, overwrite ? Path(LogFolder(), L"Keep 2025-07-04_09.05.03.007_2.txt") : path);
+        EXPECT_NE(ReadBytes(used).find("Log Ended"), std::string::npos);
     }
 }
 

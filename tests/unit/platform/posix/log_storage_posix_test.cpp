@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -316,6 +317,34 @@ TEST_F(PosixNamedEventTest, ALeftoverOfThisUserIsReusedAndAStrangersNameRefused)
     EXPECT_EQ(failure, EventFailure::NameTaken);
     EXPECT_TRUE(fs::exists(File(Name()))) << "a stranger's name is left alone";
     ::sem_unlink(native.c_str());
+}
+
+// A run killed with SIGKILL leaves its name, under a tick count no later run
+// takes again: the next run of the same kind removes it, and leaves a live
+// run's name (and one made a moment ago) alone.
+TEST_F(PosixNamedEventTest, AKilledRunsNameIsRemovedByTheNextAndALiveOnesKept) {
+    const std::wstring killed = L"ToolBoxDebug_AlterEvent_1_" + std::to_wstring(::getpid()) + L"_WEXALTEST";
+    const std::wstring fresh = L"ToolBoxDebug_AlterEvent_2_" + std::to_wstring(::getpid()) + L"_WEXALTEST";
+    const std::wstring live = L"ToolBoxDebug_AlterEvent_3_" + std::to_wstring(::getpid()) + L"_WEXALTEST";
+    for (const std::wstring& name : {killed, fresh}) {
+        sem_t* left = ::sem_open(("/" + Narrow(name)).c_str(), O_CREAT | O_EXCL, 0600, 0);
+        ASSERT_NE(left, SEM_FAILED);
+        ::sem_close(left);
+    }
+    EventFailure failure = EventFailure::Failed;
+    auto running = events_.Create(live, &failure);
+    ASSERT_TRUE(running);
+    const timespec longAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    for (const std::wstring& name : {killed, live}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, File(name).c_str(), longAgo, 0), 0);
+    }
+
+    auto event = events_.Create(Name(), &failure);
+    ASSERT_TRUE(event);
+    EXPECT_FALSE(fs::exists(File(killed)));
+    EXPECT_TRUE(fs::exists(File(live)));
+    EXPECT_TRUE(fs::exists(File(fresh))) << "made a moment ago: its run may not hold it yet";
+    ::sem_unlink(("/" + Narrow(fresh)).c_str());
 }
 
 TEST_F(PosixNamedEventTest, TheSignalSafeHookRemovesHeldNames) {
