@@ -203,9 +203,17 @@ ToolRun ToolEnvironment::Run(const std::vector<std::string>& args) const {
 }
 
 ToolRun ToolEnvironment::RunWindows(const std::vector<std::string>& args) const {
+    return Spawn(WindowsCommandLine(args), WindowsEnvironment());
+}
+
+std::vector<std::string> ToolEnvironment::WindowsCommandLine(const std::vector<std::string>& args) const {
     Prefix().used = true;
     std::vector<std::string> argv = {FindOnPath("wine"), windowsExe_.empty() ? WindowsExe() : windowsExe_};
     argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+std::vector<std::string> ToolEnvironment::WindowsEnvironment() const {
     std::vector<std::string> env;
     for (const std::string& entry : BaseEnvironment()) {
         // Paths the Windows side opens itself must be Windows paths.
@@ -222,7 +230,7 @@ ToolRun ToolEnvironment::RunWindows(const std::vector<std::string>& args) const 
     env.push_back("WINEDEBUG=-all");
     env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
     Merge(env, extraEnvironment_);
-    return Spawn(argv, env);
+    return env;
 }
 
 ToolRun ToolEnvironment::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) const {

@@ -70,6 +70,10 @@ public:
     // WEXAL.exe under wine with the simulator's GobiApi.dll; paths in args
     // are passed as they are (use WinePath for files).
     ToolRun RunWindows(const std::vector<std::string>& args) const;
+    // The command line (wine, WEXAL.exe, the arguments) and the environment
+    // RunWindows starts, for a test that starts the run itself.
+    std::vector<std::string> WindowsCommandLine(const std::vector<std::string>& args) const;
+    std::vector<std::string> WindowsEnvironment() const;
 
     // The journal of modem calls of all runs so far, one call a line.
     std::string Journal() const;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -345,9 +346,12 @@ TEST(LogSafetyE2e, AKilledRunsEventNameIsRemovedByTheNextRun) {
     RunningTool running(env, {"-rs", "30"});
     const std::string runningName = running.AlterEventName();
     ASSERT_FALSE(runningName.empty());
-    // A name made within the last two seconds may belong to a run that is
-    // just starting; both are older than that now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    // A name made within the last minute is spared (its run may be just
+    // starting); both are made older than that.
+    const timespec longAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const std::string& name : {killedName, runningName}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, ("/dev/shm/sem." + name.substr(1)).c_str(), longAgo, 0), 0);
+    }
 
     EXPECT_EQ(env.Run({"-conf"}).exitCode, 0);
     EXPECT_FALSE(SemaphoreExists(killedName));

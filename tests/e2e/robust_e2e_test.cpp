@@ -60,8 +60,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
 class Command {
 public:
     Command(const ToolEnvironment& env, const std::vector<std::string>& args, const std::string& program = WEXAL_BINARY_PATH)
-        : argv_{program}, env_(env.NativeEnvironment()), dir_(env.dir()) {
-        argv_.insert(argv_.end(), args.begin(), args.end());
+        : Command(WithProgram(program, args), env.NativeEnvironment(), env.dir()) {}
+    // A command line of its own, program first (the Windows build under wine).
+    Command(std::vector<std::string> argv, std::vector<std::string> env, std::string dir)
+        : argv_(std::move(argv)), env_(std::move(env)), dir_(std::move(dir)) {
         for (auto& a : argv_) argvPointers_.push_back(a.data());
         argvPointers_.push_back(nullptr);
         for (auto& e : env_) envPointers_.push_back(e.data());
@@ -75,6 +77,12 @@ public:
     }
 
 private:
+    static std::vector<std::string> WithProgram(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+
     std::vector<std::string> argv_;
     std::vector<std::string> env_;
     std::string dir_;
@@ -461,6 +469,27 @@ TEST(RobustE2e, AnInterruptedRunClosesWhatItOpenedAndEndsByTheSignal) {
         EXPECT_TRUE(Contains(log, "Log Ended"));
         ExpectDisconnectedLast(env);
     }
+}
+
+// Wine hands a SIGINT to the console's control handler as Ctrl-C.
+TEST(RobustE2e, WindowsCtrlCClosesTheReportAndEndsAsCtrlCDoes) {
+    WEXAL_REQUIRE_WINDOWS();
+    ToolEnvironment env;
+    Command command(env.WindowsCommandLine({"-rs", "30", "-xml", "-o:", "report"}), env.WindowsEnvironment(),
+                    env.dir());
+    PipedRun run = StartIntoPipe(command);
+    ASSERT_GT(run.pid, 0);
+    const std::string first = ReadFrom(run.reader, "<SS ");
+    ASSERT_TRUE(Contains(first, "<SS ")) << first;
+    ::kill(run.pid, SIGINT);
+    ReadFrom(run.reader);
+    ::close(run.reader);
+    // STATUS_CONTROL_C_EXIT (0xC000013A), of which a Linux parent sees the low byte.
+    EXPECT_EQ(WaitFor(run.pid), 0x3A);
+    const std::string report = env.ReadFile("report.xml");
+    EXPECT_TRUE(EndsWith(report, "\t</SingnalStrengths>\r\n</WWANDevice>")) << report;
+    EXPECT_LT(Count(report, "<SS "), 30u);
+    ExpectDisconnectedLast(env);
 }
 
 std::vector<std::string> FtmSweepOfTwentyChannels() {

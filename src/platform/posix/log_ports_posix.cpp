@@ -80,8 +80,8 @@ int HoldLock(const std::string& file) {
 }
 
 // The name is this user's leftover: a run that crashed or was killed, whose
-// lock went with it. `minimumAgeSeconds` spares a name made a moment ago,
-// whose run may not hold its lock yet.
+// lock went with it. `minimumAgeSeconds` spares a name made lately, whose
+// run may not hold its lock yet.
 bool LeftByThisUser(const std::string& file, int minimumAgeSeconds = 0) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
@@ -111,7 +111,8 @@ std::string KindOf(const std::string& name) {
 // Removes this user's leftovers of the name's kind: every killed run of the
 // tool left one, under a name no later run would take again.
 void RemoveLeftoversOfKind(const std::string& native) {
-    constexpr int kSparedSeconds = 2;
+    // Long enough to spare a live run of an older version, which holds no lock.
+    constexpr int kSparedSeconds = 60;
     const std::string kind = KindOf(native.substr(1));
     DIR* folder = ::opendir("/dev/shm");
     if (folder == nullptr) return;
