@@ -127,6 +127,9 @@ TEST(QmiE2e, TechnologyAndGpsComeFromTheRadioInterfacesAndTheServices) {
                                "\t\t<Technology>" + c.technology + "</Technology>\r\n"),
                   std::string::npos)
             << c.scenario << run.out;
+        // Nothing on standard error: no warning of libqmi, and on a
+        // sanitized build no report of an enumeration loaded out of range.
+        EXPECT_EQ(run.err, "") << c.scenario;
     }
 }
 
