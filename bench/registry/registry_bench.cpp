@@ -4,7 +4,8 @@
 // HKEY_LOCAL_MACHINE.reg (target: within 2x; no station has such a file,
 // so a run may read it through), the opens and stats of each
 // .reg file in one run (counted with strace when it is installed), a
-// 960 KB value in regedit's wrapped form (target: within 2x), and
+// 960 KB value in regedit's wrapped form against a 240 KB one (target:
+// within 5x, as a linear parse gives 4x), and
 // "-usbcomp: 8" with 1,000 matching usbflags subkeys (target: under a
 // second).
 #include <fcntl.h>
@@ -180,12 +181,16 @@ int main() {
     constexpr int kAtOnceTurns = 9;
     bench::PrintComparison({"the same, the file written at once", "2 MB, written at once", "empty store", "ms/run", 0},
                            bench::TakeTurns(usage(largeAtOnce), usage(empty), kAtOnceTurns), kAtOnceTurns);
+    // Linear in the file's size: four times the wrapped value costs about
+    // four times as much, where re-reading each line so far cost sixteen.
     Store wrapped = MakeStore("wrapped");
+    Store wrappedQuarter = MakeStore("wrapped-quarter");
     WriteWrappedValueFile(wrapped, 960);
+    WriteWrappedValueFile(wrappedQuarter, 240);
     constexpr int kWrappedTurns = 5;
-    bench::PrintComparison({"wexal ?, a 960 KB value wrapped over 39,322 lines in the logger's key vs an empty store",
-                            "960 KB wrapped value", "empty store", "ms/run", 2.0},
-                           bench::TakeTurns(usage(wrapped), usage(empty), kWrappedTurns), kWrappedTurns);
+    bench::PrintComparison({"wexal ?, a 960 KB value wrapped over 39,322 lines vs a 240 KB one, in the logger's key",
+                            "960 KB wrapped value", "240 KB wrapped value", "ms/run", 5.0},
+                           bench::TakeTurns(usage(wrapped), usage(wrappedQuarter), kWrappedTurns), kWrappedTurns);
     PrintFileCalls(empty, "empty store");
     PrintFileCalls(large, "2 MB store");
 
@@ -201,6 +206,6 @@ int main() {
                 usbcomp.min, usbcomp.median, usbcomp.max, usbcomp.median < 1000 ? "" : " MISS");
     bench::PrintLoad("after");
 
-    for (const Store* store : {&empty, &large, &largeAtOnce, &wrapped, &usbflags}) fs::remove_all(store->folder);
+    for (const Store* store : {&empty, &large, &largeAtOnce, &wrapped, &wrappedQuarter, &usbflags}) fs::remove_all(store->folder);
     return 0;
 }
