@@ -17,8 +17,15 @@ struct JsonCheck {
     bool Unavailable() const { return status == 77 || status == 127; }
 };
 
+// Debian's python3-jsonschema belongs to the system's interpreter; a python3
+// of the user's own earlier on PATH may lack it.
+inline std::string SystemPython() {
+    std::error_code error;
+    return std::filesystem::exists("/usr/bin/python3", error) ? "/usr/bin/python3" : "python3";
+}
+
 inline JsonCheck CheckJsonReport(const std::filesystem::path& json, const std::filesystem::path& xml) {
-    const std::string command = "python3 '" + std::string(WEXAL_E2E_JSON_CHECK) + "' '" +
+    const std::string command = SystemPython() + " '" + std::string(WEXAL_E2E_JSON_CHECK) + "' '" +
                                 std::string(WEXAL_REPORT_SCHEMA) + "' '" + json.string() + "' '" + xml.string() +
                                 "' 2>&1";
     JsonCheck result;
