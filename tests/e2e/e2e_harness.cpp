@@ -101,8 +101,22 @@ struct SharedPrefix {
         if (fs::is_regular_file(model + "/system.reg")) CopyPrefix(model, path);
     }
     ~SharedPrefix() {
+        if (!used) return;
+        // The prefix's wineserver and its helper processes outlive the last
+        // run by seconds and write into the prefix as they go (the registry
+        // is saved at the server's exit): they are ended, and waited for,
+        // before the folder is removed, or they would leave files in it.
+        const std::string prefix = "WINEPREFIX=" + path;
+        const std::string server = FindOnPath("wineserver");
+        for (const char* how : {"-k", "-w"}) {
+            if (server.empty()) break;
+            char* argv[] = {const_cast<char*>(server.c_str()), const_cast<char*>(how), nullptr};
+            char* envp[] = {const_cast<char*>(prefix.c_str()), nullptr};
+            pid_t pid = 0;
+            if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp) == 0) waitpid(pid, nullptr, 0);
+        }
         std::error_code ignored;
-        if (used) fs::remove_all(path, ignored);
+        fs::remove_all(path, ignored);
     }
     std::string path;
     bool used = false;

@@ -20,18 +20,21 @@ INPUT_RECORD Key(WORD virtualKey, wchar_t character, bool down) {
     return record;
 }
 
-// The console the test runs in (wine gives a process one when it starts on
-// a terminal; the build runs this under `script`), with standard input on the
-// NUL device as `WEXAL.exe -rs 10 < nul` has it.
+// The console the test runs in, with standard input on the NUL device as
+// `WEXAL.exe -rs 10 < nul` has it. The console is a pseudo console of the
+// test's own (private_console.exe starts the tests in one), so the only
+// events in its input buffer are the ones a test puts there: a console taken
+// from a terminal would also get what the terminal sends meanwhile.
 class ConsoleWithRedirectedInput : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (GetEnvironmentVariableW(L"WEXAL_PRIVATE_CONSOLE", nullptr, 0) == 0) {
+            GTEST_SKIP() << "needs a console of its own: run through private_console.exe";
+        }
         input_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
         DWORD mode = 0;
-        if (input_ == INVALID_HANDLE_VALUE || !GetConsoleMode(input_, &mode)) {
-            GTEST_SKIP() << "no console attached: run on a terminal";
-        }
+        ASSERT_TRUE(input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &mode)) << "no console attached";
         FlushConsoleInputBuffer(input_);
         nul_ = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                            nullptr);
