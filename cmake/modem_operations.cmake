@@ -50,11 +50,12 @@ endfunction()
 # wexal_modem_module_definition(<file> <library> [STDCALL]): the .def of a
 # GobiApi.dll: every operation at the vendor's ordinal. The operations the
 # tool resolves by name get ordinals from 900 up, far above the vendor's
-# range, since a PE export always has one. STDCALL names those three as the
-# compiler decorates a __stdcall function (_Name@<argument bytes>), the way a
-# vendor's DLL built without a .def exports them.
+# range, since a PE export always has one. STDCALL names those three as MSVC
+# decorates a __stdcall function (_Name@<argument bytes>), the way a vendor's
+# DLL built without a .def exports them; STDCALL_MINGW as mingw's linker
+# exports them without --kill-at (Name@<argument bytes>).
 function(wexal_modem_module_definition file library)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "STDCALL" "" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STDCALL;STDCALL_MINGW" "" "")
   wexal_modem_operations(op)
   set(text "; Made from modemlib/abi/modem_operations.def.\nLIBRARY ${library}\nEXPORTS\n")
   set(next_by_name 900)
@@ -63,9 +64,12 @@ function(wexal_modem_module_definition file library)
     if(ordinal EQUAL 0)
       set(ordinal ${next_by_name})
       math(EXPR next_by_name "${next_by_name} + 1")
+      set(decorated "${name}@${op_ARG_BYTES_${name}}")
       if(arg_STDCALL)
-        set(decorated "${name}@${op_ARG_BYTES_${name}}")
         string(APPEND text "    _${decorated} = ${decorated} @${ordinal}\n")
+        continue()
+      elseif(arg_STDCALL_MINGW)
+        string(APPEND text "    ${decorated} @${ordinal}\n")
         continue()
       endif()
     endif()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "journal.h"
+#include "named_file.h"
 #include "scenario.h"
 #include "simulated_schema.h"
 #include "sim_modem.h"
@@ -30,18 +31,13 @@
 namespace wexal::sim {
 namespace {
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // Problems go to stderr: the tool's own output stays untouched.
 void Complain(const std::string& message) { std::fprintf(stderr, "wexal-simmodem: %s\n", message.c_str()); }
 
 Scenario LoadScenario() {
-    std::string path = Environment("WEXAL_SIM_SCENARIO");
+    std::string path;
+    std::FILE* file = OpenNamedFile("WEXAL_SIM_SCENARIO", "rb", &path);
     if (path.empty()) return Scenario();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         Complain("cannot read the scenario " + path + "; answering as a healthy modem");
         return Scenario();
@@ -57,11 +53,11 @@ Scenario LoadScenario() {
 }
 
 std::unique_ptr<Journal> OpenJournal() {
-    std::string path = Environment("WEXAL_SIM_JOURNAL");
+    std::string path;
+    std::FILE* file = OpenNamedFile("WEXAL_SIM_JOURNAL", "ab", &path);
     if (path.empty()) return nullptr;
-    std::unique_ptr<Journal> journal(FileJournal::Open(path));
-    if (!journal) Complain("cannot open the journal " + path);
-    return journal;
+    if (!file) Complain("cannot open the journal " + path);
+    return std::unique_ptr<Journal>(file ? FileJournal::Adopt(file) : nullptr);
 }
 
 struct Library {

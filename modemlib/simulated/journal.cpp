@@ -4,10 +4,7 @@
 
 namespace wexal::sim {
 
-FileJournal* FileJournal::Open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    return file ? new FileJournal(file) : nullptr;
-}
+FileJournal* FileJournal::Adopt(std::FILE* file) { return new FileJournal(file); }
 
 FileJournal::~FileJournal() { std::fclose(file_); }
 

@@ -20,8 +20,8 @@ public:
 // made before the tool crashed.
 class FileJournal : public Journal {
 public:
-    // Null when the file cannot be opened for appending.
-    static FileJournal* Open(const std::string& path);
+    // Takes over a file open for appending.
+    static FileJournal* Adopt(std::FILE* file);
     ~FileJournal() override;
     void Write(std::string_view line) override;
 

@@ -46,10 +46,13 @@ int32_t CBinder::Bind() {
     char key[kDeviceKeySize + 1] = {};
     std::memcpy(path, entries, kDevicePathSize);
     std::memcpy(key, entries + kDevicePathSize, kDeviceKeySize);
-    // The interface ID follows the path's last backslash; a Linux device node
-    // (/dev/cdc-wdm0) has none, and there it is the node's name.
+    // The interface ID follows the path's last backslash. A Linux device
+    // node (/dev/cdc-wdm0) has none, and there it is the node's name; on
+    // Windows a slash is an ordinary character of a device path.
     const char* separator = std::strrchr(path, '\\');
+#ifndef _WIN32
     if (!separator) separator = std::strrchr(path, '/');
+#endif
     if (separator) {
         std::memset(szInterfaceId_, 0, sizeof szInterfaceId_);
         std::strncpy(szInterfaceId_, separator + 1, sizeof szInterfaceId_ - 1);

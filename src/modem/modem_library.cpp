@@ -70,8 +70,10 @@ void ModemLibrary::Load() {
         if (library_) {
             // Support must see which library answered, above all when a
             // fallback answered in place of the one the run looked for.
-            TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", files[i]);
-            file_ = files[i];
+            // The full path: a bare name says nothing of which copy answered.
+            const std::wstring path = library_->Path();
+            file_ = path.empty() ? files[i] : path;
+            TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", file_);
             setLogSink_ = library_->Resolve(kLogSinkExport, 0, sizeof(void*)).address;
             if (setLogSink_) reinterpret_cast<void (*)(void (*)(const char*))>(setLogSink_)(LogModemLibraryLine);
             return;

@@ -16,13 +16,21 @@ class DynamicLibrary {
 public:
     virtual ~DynamicLibrary() = default;
     // Windows resolves by ordinal when the ordinal is non-zero; by name it
-    // tries the plain name, then the __stdcall decoration _name@argumentBytes.
-    // Linux always resolves the plain name.
+    // tries the plain name, then the __stdcall decorations a compiler gives
+    // it: _name@argumentBytes and name@argumentBytes. Linux always resolves
+    // the plain name.
     virtual ResolvedExport Resolve(const char* name, unsigned ordinal, unsigned argumentBytes) = 0;
+    // The file loaded: Windows gives its full path (a bare name says nothing
+    // of which copy answered), Linux the name the tool asked for.
+    virtual std::wstring Path() const = 0;
 };
 
 // Null when the file cannot be loaded; *error then says why. The path is the
-// program's wide text, so any file name the system can hold loads.
+// program's wide text, so any file name the system can hold loads. A bare
+// file name (no folder in it) is looked for on Windows beside the
+// executable, in the system folders and in the absolute folders of PATH,
+// never in the current folder: a library planted in the working folder must
+// not run inside the tool.
 std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std::wstring* error);
 
 // The library the tool loads by default on this platform.

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 const std::string kCdeclDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/GobiApi.dll";
 const std::string kStdcallDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/stdcall/GobiApi.dll";
+// The __stdcall build once more, its three by-name operations under mingw's
+// decoration (Name@N, no leading underscore).
+const std::string kMingwStdcallDll = std::string(WEXAL_WINDOWS_BUILD) + "/modemlib/simulated/stdcall-mingw/GobiApi.dll";
 
 
 std::string LastLog() {
@@ -118,22 +121,32 @@ TEST(WindowsAbiE2e, BothCallingConventionsGiveTheSameBytes) {
     }
 }
 
-// The three operations taken by name are found under their decorated names,
-// and the log says so.
+// The three operations taken by name are found under either compiler's
+// decorated names, and the log says which.
 TEST(WindowsAbiE2e, DecoratedNamesAreFoundAndNamedInTheLog) {
     WEXAL_REQUIRE_WINDOWS();
-    if (!fs::exists(kStdcallDll)) GTEST_SKIP() << "the __stdcall simulator DLL was not built";
-    const Outcome outcome = RunAgainst(kStdcallDll, "",
-                                       {"-ant", "0", "-mod", "1", "-bnd", "1", "-cha", "10", "-antget", "3", "-antset",
-                                        "-BAND", "3", "-GPIOLENGTH", "3", "-GPIO", "0", "1", "0"});
-    EXPECT_NE(outcome.run.out.find("  Antenna values set successfully"), std::string::npos) << outcome.run.out;
-    for (const char* line : {"exports the operation VelNasGetRssiFtm as _VelNasGetRssiFtm@24\r\n",
-                             "exports the operation VelNasGetAntennaSelection as _VelNasGetAntennaSelection@8\r\n",
-                             "exports the operation VelNasSetAntennaSelection as _VelNasSetAntennaSelection@12\r\n"}) {
-        EXPECT_NE(outcome.log.find(line), std::string::npos) << line << "\n" << outcome.log;
+    struct Case {
+        const char* name;
+        const std::string& dll;
+        const char* prefix;  // before the operation's name in the export
+    };
+    const Case cases[] = {{"MSVC", kStdcallDll, "_"}, {"mingw", kMingwStdcallDll, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(c.dll)) GTEST_SKIP() << c.dll << " was not built";
+        const Outcome outcome = RunAgainst(c.dll, "",
+                                           {"-ant", "0", "-mod", "1", "-bnd", "1", "-cha", "10", "-antget", "3",
+                                            "-antset", "-BAND", "3", "-GPIOLENGTH", "3", "-GPIO", "0", "1", "0"});
+        EXPECT_NE(outcome.run.out.find("  Antenna values set successfully"), std::string::npos) << outcome.run.out;
+        for (const std::string operation :
+             {"VelNasGetRssiFtm@24", "VelNasGetAntennaSelection@8", "VelNasSetAntennaSelection@12"}) {
+            const std::string line = "exports the operation " + operation.substr(0, operation.find('@')) + " as " +
+                                     c.prefix + operation + "\r\n";
+            EXPECT_NE(outcome.log.find(line), std::string::npos) << line << "\n" << outcome.log;
+        }
+        EXPECT_NE(outcome.journal.find("VelNasGetRssiFtm antenna=0 mode=1 band=1 channel=10 bandwidth=0"),
+                  std::string::npos);
     }
-    EXPECT_NE(outcome.journal.find("VelNasGetRssiFtm antenna=0 mode=1 band=1 channel=10 bandwidth=0"),
-              std::string::npos);
 }
 
 }  // namespace

@@ -11,12 +11,16 @@ namespace {
 
 class PosixLibrary : public DynamicLibrary {
 public:
-    explicit PosixLibrary(void* handle) : handle_(handle) {}
+    PosixLibrary(void* handle, std::wstring file) : handle_(handle), file_(std::move(file)) {}
     ~PosixLibrary() override { dlclose(handle_); }
     ResolvedExport Resolve(const char* name, unsigned, unsigned) override { return {dlsym(handle_, name), name}; }
+    // The name as the tool asked for it: the project's fallbacks are full
+    // paths already, and the log has always named the file that way.
+    std::wstring Path() const override { return file_; }
 
 private:
     void* handle_;
+    std::wstring file_;
 };
 
 }  // namespace
@@ -30,7 +34,7 @@ std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const std::wstring& file, std
         }
         return nullptr;
     }
-    return std::make_unique<PosixLibrary>(handle);
+    return std::make_unique<PosixLibrary>(handle, file);
 }
 
 const wchar_t* DefaultModemLibraryName() { return L"libGobiApi.so"; }

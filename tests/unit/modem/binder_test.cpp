@@ -129,8 +129,14 @@ TEST_F(BinderTest, InterfaceIdIsWhatFollowsThePathsLastSeparator) {
     };
     const Case cases[] = {
         {"\\\\?\\USB#VID_1199&PID_9091&MI_08#6&2f3c1a5d&0&0008\\QCQMI0008", "QCQMI0008"},
+#ifdef _WIN32
+        // Only a backslash separates on Windows.
+        {"/dev/cdc-wdm0", ""},
+        {"USB#DEVICE\\port/1", "port/1"},
+#else
         {"/dev/cdc-wdm0", "cdc-wdm0"},        // a Linux QMI port
         {"/dev/wwan0qmi0", "wwan0qmi0"},
+#endif
         {"a/b\\c/d", "c/d"},                  // a backslash wins over a slash
         {"plain", ""},
     };
