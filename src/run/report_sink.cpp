@@ -1,12 +1,12 @@
 #include "run/report_sink.h"
 
-#include "common/text/ansi_text.h"
 #include "common/text/format.h"
+#include "common/text/narrow_decoding.h"
 #include "common/toolbox/toolboxdebug.h"
 
 namespace wexal::run {
 
-std::string ToReportFileBytes(std::wstring_view line) { return text::ToByteText(line); }
+std::string ToReportFileBytes(std::wstring_view line) { return text::ToOneByteText(line); }
 
 bool ReportSink::OpenFile(platform::Files& files, const std::wstring& path) {
     CloseFile();

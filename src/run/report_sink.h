@@ -49,8 +49,9 @@ private:
     ReportRecord record_;
 };
 
-// Stores each wide character as one byte of the same value. Characters above
-// 255 have no such byte and are stored as '?'.
+// Stores each wide character as one byte of the same value. A character
+// above 255 is stored as its byte in the code page modem strings are read
+// with (text::ToOneByteText), '?' when that has none.
 std::string ToReportFileBytes(std::wstring_view line);
 
 }  // namespace wexal::run

@@ -23,4 +23,11 @@ void SetNarrowCodePage(platform::CodePage* codePage);
 
 std::wstring DecodeNarrow(std::string_view bytes);
 
+// Text for a file of one byte per character: a character below 256 is the
+// byte of its value; a character above that the installed code page holds in
+// one byte is that byte, so a modem string read through DecodeNarrow goes
+// back to the bytes it came from (the Windows-1252 euro sign, U+20AC, is
+// 0x80 again); any other character is '?'.
+std::string ToOneByteText(std::wstring_view text);
+
 }  // namespace wexal::text
