@@ -4,8 +4,15 @@
 # folder of its own) packed as a .zip.
 
 if(WIN32)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # Windows line ends, so Notepad and `type` show the lines as lines; the
+  # copies follow the sources at every configure.
+  foreach(pair README.md:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 source)
+    list(GET pair 1 copy)
+    configure_file(${CMAKE_SOURCE_DIR}/${source} ${CMAKE_BINARY_DIR}/doc/${copy} @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/doc/${copy} DESTINATION .)
+  endforeach()
   install(FILES ${CMAKE_SOURCE_DIR}/doc/wexal-report.schema.json DESTINATION .)
 else()
   # Debian wants manual pages and the changelog compressed, reproducibly.
