@@ -49,6 +49,9 @@ private:
     uint32_t ReadSubscriber(const Deadline& deadline, SubscriberStatus* status);
     RadioFamily CurrentFamily(const Deadline& deadline);
     std::optional<ExtendedSignal> ReadExtendedSignal(const Deadline& deadline);
+    // The PIN change both PIN operations send; *attempts gets what the
+    // answer counts, on success and on a wrong PIN alike.
+    uint32_t ChangePin(uint32_t pinId, const char* oldPin, const char* newPin, std::optional<PinAttempts>* attempts);
 
     MbimSession session_;
     std::optional<QmiPort> port_;

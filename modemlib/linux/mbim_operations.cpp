@@ -11,6 +11,7 @@
 #include "composition_record.h"
 #include "mbim_error_codes.h"
 #include "mbim_modem.h"
+#include "pin_records.h"
 #include "qmi_session.h"
 #include "qmi_settings.h"
 #include "result_codes.h"
@@ -316,27 +317,51 @@ uint32_t MbimModem::GetSignalStrengthInfo(const SignalOutputs& outputs) {
     return kSuccess;
 }
 
-uint32_t MbimModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
-                              uint32_t* unblockLeft) {
-    if (oldPin == nullptr || newPin == nullptr || verifyLeft == nullptr || unblockLeft == nullptr) return kBadArgument;
+uint32_t MbimModem::ChangePin(uint32_t pinId, const char* oldPin, const char* newPin,
+                             std::optional<PinAttempts>* attempts) {
     if (pinId != 1 && pinId != 2) return kMbimStatusBase + kMbimInvalidParameters;
+    const Deadline deadline(TimeoutMs());
     const MbimPinType type = pinId == 1 ? MBIM_PIN_TYPE_PIN1 : MBIM_PIN_TYPE_PIN2;
     MbimMessageRef answer;
     const uint32_t code = session_.Command(mbim_message_pin_set_new(type, MBIM_PIN_OPERATION_CHANGE, oldPin, newPin,
                                                                    nullptr),
-                                           Deadline(TimeoutMs()), &answer.message);
-    if (code != kSuccess) return code;
+                                           deadline, &answer.message);
+    // A wrong PIN's answer counts the attempts left too.
+    if (answer.message == nullptr) return code;
     MbimPinType answered = MBIM_PIN_TYPE_UNKNOWN;
     guint32 remaining = 0;
     if (!Parsed(mbim_message_pin_response_parse(answer.message, &answered, nullptr, &remaining, nullptr))) {
-        return kMalformedAnswer;
+        return code == kSuccess ? kMalformedAnswer : code;
     }
-    // The answer counts the attempts of the PIN it names; MBIM reports the
-    // unblock key's only once the PIN is blocked, so that counter is left
-    // as the caller set it.
-    *verifyLeft = remaining;
-    (void)unblockLeft;
+    *attempts = AttemptsFromPinAnswer(pinId, static_cast<uint32_t>(answered), remaining);
+    return code;
+}
+
+uint32_t MbimModem::UIMChangePin(uint32_t pinId, const char* oldPin, const char* newPin, uint32_t* verifyLeft,
+                                 uint32_t* unblockLeft) {
+    if (oldPin == nullptr || newPin == nullptr || verifyLeft == nullptr || unblockLeft == nullptr) return kBadArgument;
+    std::optional<PinAttempts> attempts;
+    const uint32_t code = ChangePin(pinId, oldPin, newPin, &attempts);
+    if (code != kSuccess) return code;
+    // A counter the answer does not give is left as the caller set it.
+    if (attempts) {
+        *verifyLeft = attempts->verify;
+        if (attempts->unblock) *unblockLeft = *attempts->unblock;
+    }
     return kSuccess;
+}
+
+// The vendor's records around the standard PIN change, as over QMI.
+uint32_t MbimModem::VelUIMChangePin(uint8_t* session, uint8_t* change, uint8_t* result) {
+    if (session == nullptr || result == nullptr) return kBadArgument;
+    const std::optional<PinChange> pins = ReadPinChangeRecord(change);
+    if (!pins) return kBadArgument;
+    std::optional<PinAttempts> attempts;
+    const uint32_t code = ChangePin(pins->pinId, pins->current.c_str(), pins->replacement.c_str(), &attempts);
+    // The caller reads the attempts left from the record whatever the
+    // result: a wrong PIN then says how many remain, a blocked SIM none.
+    if (attempts) WritePinResultRecord(result, attempts->verify, attempts->unblock);
+    return code;
 }
 
 }  // namespace wexal::qmi

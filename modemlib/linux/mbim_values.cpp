@@ -84,4 +84,16 @@ IdentityNumbers IdentityFromDeviceId(std::string_view deviceId, bool cdma) {
     return numbers;
 }
 
+std::optional<PinAttempts> AttemptsFromPinAnswer(uint32_t pinId, uint32_t pinType, uint32_t remaining) {
+    // 0xFFFFFFFF: the device does not count this PIN's attempts.
+    constexpr uint32_t kNotCounted = 0xFFFFFFFFu;
+    if (remaining == kNotCounted || (pinId != 1 && pinId != 2)) return std::nullopt;
+    const uint8_t count = static_cast<uint8_t>(remaining > 0xFF ? 0xFF : remaining);
+    const uint32_t pin = pinId == 1 ? mbim_pin_type::kPin1 : mbim_pin_type::kPin2;
+    const uint32_t puk = pinId == 1 ? mbim_pin_type::kPuk1 : mbim_pin_type::kPuk2;
+    if (pinType == pin) return PinAttempts{count, std::nullopt};
+    if (pinType == puk) return PinAttempts{0, count};
+    return std::nullopt;
+}
+
 }  // namespace wexal::qmi

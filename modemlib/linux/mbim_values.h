@@ -57,4 +57,21 @@ struct IdentityNumbers {
 };
 IdentityNumbers IdentityFromDeviceId(std::string_view deviceId, bool cdma);
 
+// MBIM PIN types, as basic connect numbers them.
+namespace mbim_pin_type {
+constexpr uint32_t kPin1 = 2, kPin2 = 3, kPuk1 = 11, kPuk2 = 12;
+}  // namespace mbim_pin_type
+
+// What a PIN answer leaves of the PIN a change named (1: PIN1, 2: PIN2).
+// While the PIN can still be entered the answer names it and counts its
+// attempts; once it is blocked the answer names its unblock key instead,
+// with that key's attempts, and none are left for the PIN. MBIM counts the
+// unblock key of a PIN that is not blocked nowhere: `unblock` is then
+// empty. Nothing at all when the answer names another PIN or counts none.
+struct PinAttempts {
+    uint8_t verify = 0;
+    std::optional<uint8_t> unblock;
+};
+std::optional<PinAttempts> AttemptsFromPinAnswer(uint32_t pinId, uint32_t pinType, uint32_t remaining);
+
 }  // namespace wexal::qmi

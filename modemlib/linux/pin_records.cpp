@@ -35,9 +35,9 @@ std::optional<PinChange> ReadPinChangeRecord(const uint8_t* record) {
     return PinChange{record[kPinIdAt], std::move(*current), std::move(*replacement)};
 }
 
-void WritePinResultRecord(uint8_t* record, uint8_t verifyLeft, uint8_t unblockLeft) {
+void WritePinResultRecord(uint8_t* record, uint8_t verifyLeft, std::optional<uint8_t> unblockLeft) {
     record[kVerifyLeftAt] = verifyLeft;
-    record[kUnblockLeftAt] = unblockLeft;
+    if (unblockLeft) record[kUnblockLeftAt] = *unblockLeft;
     const void* none = nullptr;
     std::memcpy(record + kAllocatedAt, &none, kPointer);
 }

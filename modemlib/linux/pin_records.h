@@ -26,6 +26,8 @@ struct PinChange {
 // The change record's fields; none when a PIN pointer is null.
 std::optional<PinChange> ReadPinChangeRecord(const uint8_t* record);
 
-void WritePinResultRecord(uint8_t* record, uint8_t verifyLeft, uint8_t unblockLeft);
+// Without an unblock count (a modem that gives none) its byte stays as the
+// caller left it.
+void WritePinResultRecord(uint8_t* record, uint8_t verifyLeft, std::optional<uint8_t> unblockLeft);
 
 }  // namespace wexal::qmi

@@ -1,7 +1,8 @@
 // The FTM receive level, the antenna-selection GPIO tables, the SAR backoff
 // tables and the crash dumps live in vendor diagnostics no public QMI form
 // reaches. The modem "has no such command" for each of them. (The vendor's
-// PIN operation runs the standard PIN change over QMI, uim_operations.cpp.)
+// PIN operation runs the standard PIN change, over QMI in uim_operations.cpp,
+// over MBIM in mbim_operations.cpp.)
 #include "mbim_modem.h"
 #include "qmi_modem.h"
 #include "result_codes.h"
@@ -37,9 +38,6 @@ uint32_t MbimModem::GetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32
 uint32_t MbimModem::SetSarBackoff(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
     return kNoSuchCommand;
 }
-// The vendor's PIN records have no MBIM form: the tool falls back to the
-// standard PIN change on this answer.
-uint32_t MbimModem::VelUIMChangePin(uint8_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
 uint32_t MbimModem::VelGetCrashInfo(uint8_t*, uint32_t*, uint8_t*, uint8_t*) { return kNoSuchCommand; }
 
 // The router finds and opens the ports (modem_router.cpp); an MBIM modem is

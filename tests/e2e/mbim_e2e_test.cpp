@@ -85,22 +85,20 @@ TEST(MbimE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
     }
 }
 
-TEST(MbimE2e, PinChangeWithARightAndAWrongPinAndNoPinWrittenAnywhere) {
+TEST(MbimE2e, PinChangeSaysTheAttemptsLeftAndNoPinIsWrittenAnywhere) {
     WEXAL_REQUIRE_QMI();
     struct Case {
         const char* name;
         std::string scenario;
         const char* changeRequest;  // the journal's prefix of a change
-        const char* operation;      // the operation that answers the change
-        const char* wrongCode;      // its result for the wrong PIN
-        const char* wrongLine;      // the tool's message for it
+        const char* wrongCode;      // the vendor PIN operation's result for a wrong PIN
+        const char* blockedCode;    // and for any PIN once the SIM is blocked
     };
-    // Over QMI the vendor's PIN operation answers with the attempts left;
-    // native MBIM has no form of it, and the tool's fallback says "Blocked".
+    // The vendor's PIN operation answers with the attempts left over both:
+    // the tool never needs its fallback.
     const Case cases[] = {
-        {"native MBIM", "", "MbimPin set", " UIMChangePin", "3002", "0 attempts remaining, SIM card Blocked\r\n"},
-        {"QMI over MBIM", kQmiOverMbim, "UimChangePin", "VelUIMChangePin", "1012",
-         "Incorrect PIN, 2 attempts remaining\r\n"},
+        {"native MBIM", "", "MbimPin set", "3002", "3002"},
+        {"QMI over MBIM", kQmiOverMbim, "UimChangePin", "1012", "1035"},
     };
     for (const Case& c : cases) {
         ToolEnvironment env;
@@ -108,16 +106,27 @@ TEST(MbimE2e, PinChangeWithARightAndAWrongPinAndNoPinWrittenAnywhere) {
         env.AddEnvironment("G_MESSAGES_DEBUG=all");
         const ToolRun changed = env.Run({"-chp", "24681357", "13572468", "13572468"});
         EXPECT_EQ(changed.out, modem.BoundLines() + "PIN Successfuly Changed\r\n" + kComputerText + kEnd) << c.name;
+        // A wrong PIN costs one of three attempts and says so; two more
+        // leave the SIM blocked, which the next change says too.
         const ToolRun wrong = env.Run({"-chp", "90919293", "11112222", "11112222"});
-        EXPECT_EQ(wrong.out, modem.BoundLines() + c.wrongLine + kComputerText + kEnd) << c.name;
-        EXPECT_EQ(modem.CountRequests(c.changeRequest), 2u) << c.name;
+        EXPECT_EQ(wrong.out, modem.BoundLines() + "Incorrect PIN, 2 attempts remaining\r\n" + kComputerText + kEnd)
+            << c.name;
+        const ToolRun last = env.Run({"-chp", "90919293", "11112222", "11112222"});
+        EXPECT_EQ(last.out, modem.BoundLines() + "Incorrect PIN, 1 attempts remaining\r\n" + kComputerText + kEnd)
+            << c.name;
+        env.Run({"-chp", "90919293", "11112222", "11112222"});
+        const ToolRun blocked = env.Run({"-chp", "13572468", "11112222", "11112222"});
+        EXPECT_EQ(blocked.out, modem.BoundLines() + "Out of Attempts\r\n" + kComputerText + kEnd) << c.name;
+        EXPECT_EQ(modem.CountRequests(c.changeRequest), 5u) << c.name;
         const std::string log = AllLogs(env);
-        EXPECT_NE(log.find(std::string(c.operation) + ": rCode 0"), std::string::npos) << c.name;
-        EXPECT_NE(log.find(std::string(c.operation) + ": rCode " + c.wrongCode), std::string::npos) << c.name << log;
+        EXPECT_NE(log.find("VelUIMChangePin: rCode 0"), std::string::npos) << c.name;
+        EXPECT_NE(log.find(std::string("VelUIMChangePin: rCode ") + c.wrongCode), std::string::npos) << c.name << log;
+        EXPECT_NE(log.find(std::string("VelUIMChangePin: rCode ") + c.blockedCode), std::string::npos) << c.name;
+        EXPECT_EQ(log.find(" UIMChangePin: rCode"), std::string::npos) << c.name << log;
         for (const char* pin : {"24681357", "13572468", "90919293", "11112222"}) {
             EXPECT_EQ(log.find(pin), std::string::npos) << c.name << pin;
             for (const std::string& line : modem.Requests()) EXPECT_EQ(line.find(pin), std::string::npos) << line;
-            for (const ToolRun* run : {&changed, &wrong}) {
+            for (const ToolRun* run : {&changed, &wrong, &blocked}) {
                 EXPECT_EQ(run->err.find(pin), std::string::npos) << c.name << pin;
                 EXPECT_EQ(run->out.find(pin), std::string::npos) << c.name << pin;
             }

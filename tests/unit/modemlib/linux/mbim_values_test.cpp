@@ -77,5 +77,35 @@ TEST(MbimValues, TheDeviceIdIsTheIdentityOfItsCellularClass) {
     EXPECT_TRUE(meid.imei.empty());
 }
 
+TEST(MbimValues, ThePinAnswerGivesTheAttemptsLeftAndABlockedPinNone) {
+    using namespace mbim_pin_type;
+    struct Case {
+        const char* name;
+        uint32_t pinId;
+        uint32_t type;  // the PIN the answer names
+        uint32_t remaining;
+        std::optional<PinAttempts> attempts;
+    };
+    const Case cases[] = {
+        {"PIN1 after a wrong PIN", 1, kPin1, 2, PinAttempts{2, std::nullopt}},
+        {"PIN1 blocked: its unblock key counts", 1, kPuk1, 10, PinAttempts{0, 10}},
+        {"PIN1 blocked, unblock key spent", 1, kPuk1, 0, PinAttempts{0, 0}},
+        {"PIN2", 2, kPin2, 3, PinAttempts{3, std::nullopt}},
+        {"PIN2 blocked", 2, kPuk2, 9, PinAttempts{0, 9}},
+        {"another PIN's answer", 1, kPin2, 3, std::nullopt},
+        {"another unblock key", 1, kPuk2, 3, std::nullopt},
+        {"not counted", 1, kPin1, 0xFFFFFFFFu, std::nullopt},
+        {"a count past a byte", 1, kPin1, 300, PinAttempts{255, std::nullopt}},
+        {"no such PIN", 3, kPin1, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PinAttempts> got = AttemptsFromPinAnswer(c.pinId, c.type, c.remaining);
+        ASSERT_EQ(got.has_value(), c.attempts.has_value()) << c.name;
+        if (!got) continue;
+        EXPECT_EQ(got->verify, c.attempts->verify) << c.name;
+        EXPECT_EQ(got->unblock, c.attempts->unblock) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace wexal::qmi

@@ -45,6 +45,10 @@ TEST(PinRecordsTest, TheResultRecordCarriesBothCountersAndNoAllocation) {
     std::memcpy(&allocated, record + 7, kPointer);
     EXPECT_EQ(allocated, nullptr);
     EXPECT_EQ(record[0], 0xAA);  // the bytes the caller does not read stay
+    // A modem that does not count the unblock key leaves its byte alone.
+    WritePinResultRecord(record, 1, std::nullopt);
+    EXPECT_EQ(record[4], 1);
+    EXPECT_EQ(record[5], 10);
 }
 
 }  // namespace
