@@ -224,7 +224,9 @@ std::string JsonDateTime(const run::ReportTime& t) {
         (offsetSeconds >= 0 ? offsetSeconds + 30 : offsetSeconds - 30) / 60;  // to the nearest minute
     const int64_t absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     if (absolute >= 24 * 60) return std::string();  // no zone is that far off: the fields are not this time
-    char text[40];
+    // Room for the widest text any field values give (a real clock's take 25
+    // characters), so that none is ever cut short.
+    char text[72];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month, t.day, t.hour,
                   t.minute, t.second, offsetMinutes < 0 ? '-' : '+', static_cast<int>(absolute / 60),
                   static_cast<int>(absolute % 60));
