@@ -68,12 +68,14 @@ void ModemLibrary::Load() {
         std::wstring error;
         library_ = platform::LoadDynamicLibrary(files[i], &error);
         if (library_) {
+            const std::wstring path = library_->Path();
+            file_ = path.empty() ? files[i] : path;
             // Support must see which library answered, above all when a
             // fallback answered in place of the one the run looked for.
             // The full path: a bare name says nothing of which copy answered.
-            const std::wstring path = library_->Path();
-            file_ = path.empty() ? files[i] : path;
-            TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", file_);
+            const std::wstring fullPath = library_->FullPath();
+            loggedName_ = fullPath.empty() ? file_ : fullPath;
+            TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"Loaded the modem library %s", loggedName_);
             setLogSink_ = library_->Resolve(kLogSinkExport, 0, sizeof(void*)).address;
             if (setLogSink_) reinterpret_cast<void (*)(void (*)(const char*))>(setLogSink_)(LogModemLibraryLine);
             return;
@@ -97,11 +99,11 @@ void* ModemLibrary::Find(size_t index, unsigned argumentBytes) {
     const platform::ResolvedExport found = library_->Resolve(info.name, info.ordinal, argumentBytes);
     operation.address = found.address;
     if (operation.address == nullptr) {
-        TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"The modem library %s lacks the operation %S (ordinal %u)", file_,
+        TbdTrace(TBDCT_ALWAYS, TBDML_ERROR, L"The modem library %s lacks the operation %S (ordinal %u)", loggedName_,
                  info.name, info.ordinal);
     } else if (info.ordinal == 0 && found.name != info.name) {
         // Support needs to know that the library is a __stdcall build.
-        TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"The modem library %s exports the operation %S as %S", file_,
+        TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"The modem library %s exports the operation %S as %S", loggedName_,
                  info.name, found.name);
     }
     return operation.address;

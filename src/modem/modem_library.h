@@ -23,7 +23,8 @@ public:
     explicit ModemLibrary(std::wstring file);
     ~ModemLibrary() override;
 
-    // The file this object loads; once loaded, the file that answered.
+    // The file this object loads; once loaded, the file that answered, as
+    // the reports name it.
     const std::wstring& file() const { return file_; }
     bool IsLoaded() const { return library_ != nullptr; }
 
@@ -43,6 +44,7 @@ private:
     void Load();
 
     std::wstring file_;
+    std::wstring loggedName_;  // the full path of the file that answered, for the log
     bool tryFallbacks_ = false;
     bool loadTried_ = false;
     std::unique_ptr<platform::DynamicLibrary> library_;

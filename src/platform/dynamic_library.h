@@ -20,9 +20,13 @@ public:
     // it: _name@argumentBytes and name@argumentBytes. Linux always resolves
     // the plain name.
     virtual ResolvedExport Resolve(const char* name, unsigned ordinal, unsigned argumentBytes) = 0;
-    // The file loaded: Windows gives its full path (a bare name says nothing
-    // of which copy answered), Linux the name the tool asked for.
+    // The file loaded as the run's reports name it: Windows gives its full
+    // path, Linux the name the tool asked for.
     virtual std::wstring Path() const = 0;
+    // Its full path on both, wherever the system's search found it, for the
+    // log: a bare name says nothing of which copy answered. Empty when the
+    // system cannot say.
+    virtual std::wstring FullPath() const = 0;
 };
 
 // Null when the file cannot be loaded; *error then says why. The path is the

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,13 +50,14 @@ TEST(SpineE2e, MissingLibraryOrOperationFailsEnumerationAndTheLogNamesIt) {
     WEXAL_REQUIRE_NATIVE();
     struct Case {
         std::string library;
-        std::string logged;
+        std::string logged;  // a pattern of the log's line
     };
     // A loadable library without the vendor's exports stands for one that
-    // lacks an operation.
+    // lacks an operation; the system's search found it in a folder of its own.
     const Case cases[] = {
-        {"no-such-library.so", "Unable to load the modem library "},
-        {"libm.so.6", "The modem library libm.so.6 lacks the operation QCWWAN2kEnumerateDevices (ordinal 82)"},
+        {"no-such-library.so", "Unable to load the modem library no-such-library\\.so: "},
+        {"libm.so.6",
+         "The modem library /[^ ]+/libm\\.so\\.6 lacks the operation QCWWAN2kEnumerateDevices \\(ordinal 82\\)"},
     };
     for (const Case& c : cases) {
         ToolEnvironment env;
@@ -62,7 +65,49 @@ TEST(SpineE2e, MissingLibraryOrOperationFailsEnumerationAndTheLogNamesIt) {
         ToolRun run = env.Run({"-ts"});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, kSearching + "  Unable to enumerate devices. \r\n\r\n");
-        EXPECT_NE(AllLogs(env).find(c.logged), std::string::npos) << c.library;
+        const std::string log = AllLogs(env);
+        EXPECT_TRUE(std::regex_search(log, std::regex(c.logged))) << c.library << "\n" << log;
+    }
+}
+
+// The log names the path of the file that answered, however the run named
+// it: a bare name says nothing of which copy the system's search found. The
+// JSON report keeps the name as the run asked for it.
+TEST(SpineE2e, TheLogNamesTheFullPathOfTheLibraryLoaded) {
+    WEXAL_REQUIRE_NATIVE();
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* reported;  // the JSON report's modemLibrary
+    };
+    const Case cases[] = {
+        {"the default name, found by the search", {"WEXAL_MODEM_LIBRARY=", "LD_LIBRARY_PATH=lib"}, "libGobiApi.so"},
+        {"a bare name, found by the search",
+         {"WEXAL_MODEM_LIBRARY=libGobiApi.so", "LD_LIBRARY_PATH=lib"},
+         "libGobiApi.so"},
+        {"a path relative to the working folder", {"WEXAL_MODEM_LIBRARY=./lib/libGobiApi.so"}, "./lib/libGobiApi.so"},
+    };
+    for (const Case& c : cases) {
+        ToolEnvironment env;
+        std::filesystem::create_directories(env.Path("lib"));
+        std::filesystem::copy_file(WEXAL_SIM_LIBRARY_PATH, env.Path("lib/libGobiApi.so"));
+        for (const std::string& entry : c.environment) env.AddEnvironment(entry);
+        const ToolRun run = env.Run({"-im", "-json", "-o:", "report"});
+        EXPECT_NE(run.out.find("  Device interface ID: "), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_NE(env.ReadFile("report.json").find("\"modemLibrary\": \"" + std::string(c.reported) + "\","),
+                  std::string::npos)
+            << c.name << "\n"
+            << env.ReadFile("report.json");
+        const std::string log = AllLogs(env);
+        std::smatch loaded;
+        ASSERT_TRUE(std::regex_search(log, loaded, std::regex(" i :   Loaded the modem library ([^\r\n]*)\r\n")))
+            << c.name << "\n"
+            << log;
+        const std::filesystem::path path = loaded[1].str();
+        EXPECT_TRUE(path.is_absolute()) << c.name << ": " << path;
+        EXPECT_EQ(path.filename(), "libGobiApi.so") << c.name;
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::equivalent(path, env.Path("lib/libGobiApi.so"), error)) << c.name << ": " << path;
     }
 }
 

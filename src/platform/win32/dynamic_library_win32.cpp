@@ -59,6 +59,7 @@ public:
     }
 
     std::wstring Path() const override { return ModuleFileName(module_); }
+    std::wstring FullPath() const override { return ModuleFileName(module_); }
 
 private:
     HMODULE module_;
