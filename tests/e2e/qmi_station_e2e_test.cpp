@@ -3,7 +3,8 @@
 // runs on one port, modems that answer the version request badly, and a
 // library loaded twice in one process. Against the emulated QMI modem,
 // directly (as an unprivileged user, whom qmi-proxy turns away) and
-// through qmi-proxy (as root).
+// through qmi-proxy (as root); the interrupted tool also on a native MBIM
+// port.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "e2e_harness.h"
 #include "emulated_modem.h"
 #include "log_lines.h"
+#include "started_tool.h"
 
 namespace wexal::e2e {
 namespace {
@@ -65,15 +68,19 @@ void ShareWithNobody(ToolEnvironment& env, const EmulatedModem& modem) {
     ASSERT_EQ(::chmod(modem.Port().c_str(), 0666), 0);
 }
 
-// The tool runs as nobody through setpriv, with the environment it had.
-void RunToolAsNobody(ToolEnvironment& env) {
+// The tool as nobody: a script that becomes nobody through setpriv and
+// then the tool (the same process), with the environment it had.
+std::string NobodysTool(ToolEnvironment& env) {
     const std::string wrapper = env.Path("wexal-as-nobody");
     env.WriteFile("wexal-as-nobody", "#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups -- " +
                                          std::string(WEXAL_BINARY_PATH) + " \"$@\"\n");
-    ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(wrapper.c_str(), kNobody, kNobody), 0);
-    env.UseExecutables(wrapper, "");
+    EXPECT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+    EXPECT_EQ(::chown(wrapper.c_str(), kNobody, kNobody), 0);
+    return wrapper;
 }
+
+// Every later run of the environment is nobody's.
+void RunToolAsNobody(ToolEnvironment& env) { env.UseExecutables(NobodysTool(env), ""); }
 
 // The driver (driver/modem_library_driver.cpp) as a process of its own.
 class Driver {
@@ -189,6 +196,105 @@ TEST(QmiStationE2e, AnInterruptedRunReleasesEveryClientItAllocated) {
                 // A read after the disconnect finds no port and opens none.
                 EXPECT_NE(driver.Out().find("after 2001\n"), std::string::npos) << driver.Out();
             }
+        }
+    }
+}
+
+// The tool itself, interrupted while it samples: an operator's Ctrl-C, a
+// station's time limit (SIGTERM), a closed session (SIGHUP). The run stops
+// at its next pause and closes what it opened, the modem's clients and
+// session included, before the signal ends it.
+struct InterruptCase {
+    EmulatedModem::Protocol protocol;
+    Path path;
+    int signal;
+};
+
+std::string Describe(const InterruptCase& c) {
+    return std::string(c.protocol == EmulatedModem::Protocol::kMbim ? "MBIM " : "QMI ") + Name(c.path) + " " +
+           strsignal(c.signal);
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// Requests of the journal that start with `name` and succeeded.
+size_t Succeeded(const EmulatedModem& modem, const std::string& name) {
+    size_t count = 0;
+    for (const std::string& line : modem.Requests()) {
+        count += line.rfind(name + " ", 0) == 0 && line.size() >= 4 && line.compare(line.size() - 4, 4, "-> 0") == 0;
+    }
+    return count;
+}
+
+TEST(QmiStationE2e, TheToolInterruptedMidRunGivesTheModemBackAllItTook) {
+    WEXAL_REQUIRE_QMI();
+    std::vector<InterruptCase> cases;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (Path path : {Path::kDirect, Path::kProxy}) cases.push_back({EmulatedModem::Protocol::kQmi, path, signal});
+    }
+    // A native MBIM port (no QMI service): its session, not client IDs.
+    cases.push_back({EmulatedModem::Protocol::kMbim, Path::kDirect, SIGTERM});
+    for (const InterruptCase& c : cases) {
+        if (!Reachable(c.path)) continue;
+        SCOPED_TRACE(Describe(c));
+        ToolEnvironment env;
+        EmulatedModem modem(env, "", c.protocol);
+        std::string program = WEXAL_BINARY_PATH;
+        if (RunsAsNobody(c.path)) {
+            ShareWithNobody(env, modem);
+            program = NobodysTool(env);
+        }
+        Command command(env, {"-rs", "10", "-xml", "-o:", "report"}, program);
+        PipedRun run = StartIntoPipe(command, env.Path("tool.err"));
+        ASSERT_GT(run.pid, 0);
+        std::string console = ReadFrom(run.reader, "<SS ");
+        if (console.find("<SS ") == std::string::npos) {
+            ::kill(run.pid, SIGKILL);
+            WaitFor(run.pid);
+            ::close(run.reader);
+            ADD_FAILURE() << "no sample came\n" << console << env.ReadFile("tool.err");
+            continue;
+        }
+        ::kill(run.pid, c.signal);
+        console += ReadFrom(run.reader);
+        ::close(run.reader);
+        EXPECT_EQ(WaitFor(run.pid), 128 + c.signal);
+
+        // The samples taken so far, the closing lines, nothing else.
+        const size_t samples = Count(console, "<SS ");
+        EXPECT_GE(samples, 1u);
+        EXPECT_LT(samples, 10u) << "the run was not interrupted";
+        const std::string sample = c.protocol == EmulatedModem::Protocol::kMbim
+                                       ? "\t\t<SS LTERssi=\"-63\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"
+                                       : "\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n";
+        std::string document =
+            "<?xml version=\"1.0\"?>\r\n<WWANDevice>\r\n"
+            "\t<Computer>\r\n\t\t<Manufacturer>Not set</Manufacturer>\r\n"
+            "\t\t<Model>Not set</Model>\r\n\t</Computer>\r\n"
+            "\t<SingnalStrengths>\r\n";
+        for (size_t i = 0; i < samples; ++i) document += sample;
+        document += "\n\t</SingnalStrengths>\r\n</WWANDevice>";
+        EXPECT_EQ(console, modem.BoundLines() + document + "\r\n");
+        EXPECT_EQ(env.ReadFile("report.xml"), document);
+        EXPECT_EQ(env.ReadFile("tool.err"), "");
+        const std::string log = AllLogs(env);
+        EXPECT_NE(log.find(" i :   The run was asked to end: it stops here and closes what it opened\r\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Log Ended"), std::string::npos) << log;
+
+        if (c.protocol == EmulatedModem::Protocol::kQmi) {
+            const ClientCounts counts = CountClients(modem);
+            EXPECT_GT(counts.allocated, 0u);
+            EXPECT_EQ(counts.released, counts.allocated);
+        } else {
+            EXPECT_GT(Succeeded(modem, "MbimOpen"), 0u);
+            EXPECT_EQ(Succeeded(modem, "MbimClose"), Succeeded(modem, "MbimOpen"));
+            EXPECT_EQ(modem.Requests().back().rfind("MbimClose ", 0), 0u) << modem.Requests().back();
         }
     }
 }
