@@ -35,21 +35,41 @@ public:
     void EndIfRequested();
 };
 
+// The milliseconds from the clock's performance counter `start` to
+// `start + milliseconds`, rounded up: 0 once that end has passed. Without a
+// counter, `fallback`.
+inline uint32_t MillisecondsLeft(Clock& clock, int64_t start, uint32_t milliseconds, uint32_t fallback) {
+    const int64_t frequency = clock.PerformanceFrequency();
+    int64_t now = 0;
+    if (frequency <= 0 || !clock.PerformanceCounter(&now)) return fallback;
+    const int64_t elapsed = now - start;
+    if (elapsed < 0) return fallback;
+    const int64_t elapsedMs = elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency;
+    return elapsedMs >= milliseconds ? 0 : static_cast<uint32_t>(milliseconds - elapsedMs);
+}
+
 // A loop's pause, cut short by a termination request: false when it was
 // (or a request was already there), true when the whole time passed. Waits
 // in short steps, so the run notices a request within a few tens of
 // milliseconds. Without a termination port it is the clock's plain sleep.
+// The steps are measured against the pause's end, not added up: every sleep
+// overruns a little (timer slack, waking an idle core, Windows' 15.6 ms
+// timer), and forty overruns per second of pause would stretch it by
+// several milliseconds.
 inline bool PauseUnlessTerminated(Clock& clock, Termination* termination, uint32_t milliseconds) {
     if (termination == nullptr) {
         clock.Sleep(milliseconds);
         return true;
     }
     constexpr uint32_t kStep = 25;
-    while (milliseconds > 0) {
+    int64_t start = 0;
+    const bool measured = clock.PerformanceCounter(&start);
+    for (uint32_t left = milliseconds; left > 0;) {
         if (termination->Requested()) return false;
-        const uint32_t step = milliseconds < kStep ? milliseconds : kStep;
+        const uint32_t step = left < kStep ? left : kStep;
         clock.Sleep(step);
-        milliseconds -= step;
+        left -= step;
+        if (measured) left = MillisecondsLeft(clock, start, milliseconds, left);
     }
     return !termination->Requested();
 }

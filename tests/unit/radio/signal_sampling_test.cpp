@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/termination.h"
 #include "radio_test_bench.h"
 
 namespace wexal::radio {
@@ -82,6 +83,55 @@ TEST(SignalStrengthSampling, FailedSamplesDoNotEndTheLoop) {
               L"  Failed to get Signal Strength Info (error code: 9).\r\n"
               L"  Failed to get Signal Strength Info (error code: 9).\r\n",
               bench.console.output);
+}
+
+// Every sleep overruns by `overrun` ms, as a real one does by timer slack or
+// by waking an idle core; a clock without a counter cannot tell.
+class OverrunningClock : public fakes::FakeClock {
+public:
+    void Sleep(uint32_t milliseconds) override {
+        asked.push_back(milliseconds);
+        FakeClock::Sleep(milliseconds + overrun);
+    }
+    bool PerformanceCounter(int64_t* value) override { return counter && FakeClock::PerformanceCounter(value); }
+    std::vector<uint32_t> asked;
+    uint32_t overrun = 1;
+    bool counter = true;
+};
+
+struct NoRequest : platform::Termination {
+    bool Requested() override { return false; }
+};
+
+TEST(SignalStrengthSampling, PausesInStepsEndOnTimeWhateverEachStepOverruns) {
+    struct Case {
+        uint32_t overrun;
+        bool counter;
+        uint64_t minimum, maximum;  // the three pauses, in ms
+    } cases[] = {
+        {0, true, 3000, 3000},
+        {1, true, 3000, 3003},  // at most the last step's overrun each
+        {7, true, 3000, 3021},
+        {1, false, 3120, 3120},  // without a counter, forty steps a second, each overrun
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.overrun << (c.counter ? " counted" : " uncounted"));
+        RadioTestBench bench;
+        OverrunningClock clock;
+        clock.overrun = c.overrun;
+        clock.counter = c.counter;
+        NoRequest termination;
+        RadioPorts ports{bench.modem, bench.console, clock};
+        ports.termination = &termination;
+        AnswerGsmReadings(bench.modem, 3);
+        std::unique_ptr<CNetworkAccess> slot;
+        const uint64_t start = clock.ticks;
+        RunSignalStrengthSampling(Switches({L"-rs", L"3"}), bench.sink, false, false, slot, ports);
+        EXPECT_GE(clock.ticks - start, c.minimum);
+        EXPECT_LE(clock.ticks - start, c.maximum);
+        // Steps short enough to notice a request to end the run in time.
+        for (uint32_t step : clock.asked) EXPECT_LE(step, 25u);
+    }
 }
 
 }  // namespace
