@@ -155,7 +155,7 @@ uint32_t QmiModem::GetFirmwareInfo(uint32_t* firmwareId, uint32_t* technology, u
         qmi_message_dms_swi_get_current_firmware_output_get_carrier(current.get(), &carrierName, nullptr);
     }
     std::vector<int> services;
-    session_.Services(deadline, &services);
+    session_.Services(&services);
 
     *firmwareId = FirmwareIdFromSku(Text(sku));
     *technology = TechnologyFromRadioInterfaces(interfaces);

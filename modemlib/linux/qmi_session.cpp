@@ -24,6 +24,9 @@ struct Result {
 
 constexpr int kTurnsToDrain = 64;
 
+// Each version request of the open waits this long before it is asked again.
+constexpr unsigned kVersionInfoAttemptSeconds = 1;
+
 // QMI mode is libqmi's default: without MBIM or AUTO asked for, a
 // pseudo-terminal, whose transport libqmi cannot tell from sysfs, opens as
 // QMI directly and through qmi-proxy alike. Over MBIM, libqmi opens the
@@ -96,33 +99,24 @@ uint32_t QmiSession::OpenWith(GFile* file, QmiDeviceOpenFlags mode, const Deadli
     QmiDevice* device = qmi_device_new_finish(created.result, &error.error);
     if (!device) return kPortOpenFailed;
 
-    // The version request tells at once whether the port is a live QMI
-    // modem; a modem that refuses it is opened without it.
-    uint32_t code = kPortOpenFailed;
-    for (const QmiDeviceOpenFlags extra : {QMI_DEVICE_OPEN_FLAGS_VERSION_INFO, QMI_DEVICE_OPEN_FLAGS_NONE}) {
-        const auto flags = static_cast<QmiDeviceOpenFlags>(mode | extra);
-        Result opened{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done,
-                                                         gpointer data) {
-            qmi_device_open(device, flags, deadline.LibraryTimeoutSeconds(), cancel, done, data);
-        })};
-        if (!opened.result) {
-            code = kTimedOut;
-            break;
-        }
-        g_clear_error(&error.error);
-        if (qmi_device_open_finish(device, opened.result, &error.error)) {
-            code = kSuccess;
-            break;
-        }
-        code = error.Code();
-        if (!VersionInfoRefused(code)) break;
-    }
-    if (code != kSuccess) {
+    Result opened{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
+        qmi_device_open(device, mode, deadline.LibraryTimeoutSeconds(), cancel, done, data);
+    })};
+    if (!opened.result || !qmi_device_open_finish(device, opened.result, &error.error)) {
         g_object_unref(device);
-        return code == kTimedOut ? kTimedOut : kPortOpenFailed;
+        return !opened.result || error.Code() == kTimedOut ? kTimedOut : kPortOpenFailed;
     }
     device_ = device;
-    return kSuccess;
+    // The version request tells at once whether the port is a live QMI
+    // modem, and its answer is the service list VelWWANConnect grants the
+    // clients from: asked here, once, and kept for the open port (libqmi's
+    // own check at open would be a second, identical request). A modem
+    // that answers it with an error or without the list talks QMI all the
+    // same and is opened without it, as qmicli does.
+    servicesCode_ = AskVersionInfo(deadline, &services_);
+    if (servicesCode_ == kSuccess || VersionInfoRefused(servicesCode_)) return kSuccess;
+    Drop();
+    return servicesCode_ == kTimedOut ? kTimedOut : kPortOpenFailed;
 }
 
 bool QmiSession::Claim(const Deadline& deadline) {
@@ -175,7 +169,7 @@ uint32_t QmiSession::Allocate(Slot* slot, const Deadline& deadline, guint8 cid) 
 uint32_t QmiSession::AllocateClients(uint32_t wanted, const Deadline& deadline, uint32_t* code) {
     *code = kSuccess;
     std::vector<int> offered;
-    const bool listed = Services(deadline, &offered) == kSuccess;
+    const bool listed = Services(&offered) == kSuccess;
     for (Slot& slot : slots_) {
         if (!(wanted & slot.bit)) continue;
         uint32_t result = kSuccess;
@@ -234,7 +228,7 @@ void QmiSession::Close(const Deadline& deadline) {
     }
     Drop();
     granted_ = 0;
-    servicesKnown_ = false;
+    servicesCode_ = kNotConnected;
     services_.clear();
     lock_.Release();
     path_.clear();
@@ -256,32 +250,39 @@ void QmiSession::Drop() {
     }
 }
 
-uint32_t QmiSession::Services(const Deadline& deadline, std::vector<int>* services) {
+uint32_t QmiSession::Services(std::vector<int>* services) const {
     if (!IsOpen()) return kNotConnected;
-    if (!servicesKnown_) {
-        servicesCode_ = AskServices(deadline, &services_);
-        // A timeout or a dropped port may pass; a modem's own answer stays.
-        servicesKnown_ = servicesCode_ != kTimedOut && servicesCode_ != kPortFailed;
-    }
     if (servicesCode_ != kSuccess) return servicesCode_;
     *services = services_;
     return kSuccess;
 }
 
-uint32_t QmiSession::AskServices(const Deadline& deadline, std::vector<int>* services) {
-    if (!Claim(deadline)) return kTimedOut;
-    Result listed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-        qmi_device_get_service_version_info(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
-    })};
-    if (!listed.result) return kTimedOut;
-    ErrorHolder error;
-    GArray* list = qmi_device_get_service_version_info_finish(device_, listed.result, &error.error);
-    if (!list) return error.Code();
-    for (guint i = 0; i < list->len; ++i) {
-        services->push_back(static_cast<int>(g_array_index(list, QmiDeviceServiceVersionInfo, i).service));
+uint32_t QmiSession::AskVersionInfo(const Deadline& deadline, std::vector<int>* services) {
+    services->clear();
+    // A modem that is still starting may drop the first requests: the
+    // question is asked again each time a second passes unanswered, until
+    // the deadline, as libqmi asks it when it checks the version at open.
+    for (;;) {
+        Result listed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done,
+                                                         gpointer data) {
+            qmi_device_get_service_version_info(device_, kVersionInfoAttemptSeconds, cancel, done, data);
+        })};
+        if (!listed.result) return kTimedOut;
+        ErrorHolder error;
+        GArray* list = qmi_device_get_service_version_info_finish(device_, listed.result, &error.error);
+        if (list) {
+            for (guint i = 0; i < list->len; ++i) {
+                services->push_back(static_cast<int>(g_array_index(list, QmiDeviceServiceVersionInfo, i).service));
+            }
+            g_array_unref(list);
+            return kSuccess;
+        }
+        // Only the attempt's own second asks again; the deadline's
+        // cancellation ends the question.
+        if (!g_error_matches(error.error, QMI_CORE_ERROR, QMI_CORE_ERROR_TIMEOUT) || deadline.Expired()) {
+            return error.Code();
+        }
     }
-    g_array_unref(list);
-    return kSuccess;
 }
 
 }  // namespace wexal::qmi

@@ -32,8 +32,10 @@ public:
 
     // Opens the port through qmi-proxy (mbim-proxy for QMI over MBIM) when
     // that works (so ModemManager keeps its use of the modem), else
-    // directly. A modem whose CTL Get Version Info fails or lacks its
-    // service list is opened without it, as qmicli does.
+    // directly, and asks the modem for its services (CTL Get Version Info):
+    // a port that stays silent to it is no open port. A modem whose answer
+    // is an error or lacks the service list is opened without it, as
+    // qmicli does.
     uint32_t Open(const std::string& path, const Deadline& deadline, bool overMbim = false);
     bool IsOpen() const;
     // Releases every client and closes the port, within the deadline; past
@@ -76,9 +78,9 @@ public:
     // failed or fell silent while it was being allocated.
     uint32_t MissingClientCode() const { return missingClientCode_; }
 
-    // The QMI services the modem offers (CTL Get Version Info), asked once
-    // per open port.
-    uint32_t Services(const Deadline& deadline, std::vector<int>* services);
+    // The QMI services the modem offers (CTL Get Version Info), as the
+    // open asked them.
+    uint32_t Services(std::vector<int>* services) const;
 
 private:
     uint32_t OpenWith(GFile* file, QmiDeviceOpenFlags mode, const Deadline& deadline);
@@ -90,7 +92,8 @@ private:
         QmiClient* client = nullptr;
     };
     QmiClient* Client(uint32_t bit, const Deadline& deadline);
-    uint32_t AskServices(const Deadline& deadline, std::vector<int>* services);
+    // CTL Get Version Info on the open device, without taking the port.
+    uint32_t AskVersionInfo(const Deadline& deadline, std::vector<int>* services);
     // `cid`: a client ID the modem already gave, taken up without asking.
     uint32_t Allocate(Slot* slot, const Deadline& deadline, guint8 cid = QMI_CID_NONE);
     void Release(Slot* slot, const Deadline& deadline);
@@ -100,8 +103,7 @@ private:
     Slot slots_[3] = {{kClientDms, QMI_SERVICE_DMS}, {kClientNas, QMI_SERVICE_NAS}, {kClientUim, QMI_SERVICE_UIM}};
     uint32_t granted_ = 0;
     uint32_t missingClientCode_ = kNotConnected;
-    bool servicesKnown_ = false;
-    uint32_t servicesCode_ = 0;
+    uint32_t servicesCode_ = kNotConnected;  // the open's version request
     std::vector<int> services_;
     std::string path_;
     QmiDeviceOpenFlags mode_ = QMI_DEVICE_OPEN_FLAGS_NONE;  // QMI, or QMI over MBIM

@@ -191,11 +191,11 @@ TEST(MbimE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
          "  Voice Number:\t\t+15555550123\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
          "2004", true},
-        // The services on a first opening; libqmi's opening with its version
-        // request, its subscription, the service list, the DMS client and
-        // the model. The failed port's one reopen finds it gone: 2004, as
-        // over a QMI port.
-        {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 9\n",
+        // The services on a first opening; libqmi's opening, its
+        // subscription, the service list, the DMS client and the model.
+        // The failed port's one reopen finds it gone: 2004, as over a QMI
+        // port.
+        {"QMI over MBIM", kQmiOverMbim + "Port.closeAfter = 8\n",
          "  Model ID:\t\tQW7411\r\n"
          "  USB Connection Type:\tUSB 0.0\r\n",
          "2004", false},

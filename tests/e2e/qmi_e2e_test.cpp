@@ -163,6 +163,8 @@ TEST(QmiE2e, ARunAllocatesOnlyTheClientsItUsesAndReleasesEach) {
             if (line.rfind("CtlReleaseCid", 0) == 0) released.insert(released.begin(), service);
         }
         EXPECT_EQ(allocated, c.services) << c.switches[0] << c.scenario;
+        // The service list is asked once, when the port opens.
+        EXPECT_EQ(modem.CountRequests("CtlGetVersionInfo"), 1u) << c.switches[0] << c.scenario;
         EXPECT_EQ(released, c.services) << "every client released, the last allocated first";
         EXPECT_NE(AllLogs(env).find(std::string("CBinder::Connect() rCode= 0 ") + c.mask), std::string::npos)
             << c.switches[0] << c.scenario;
@@ -336,6 +338,18 @@ TEST(QmiE2e, AModemThatNeverAnswersFailsTheBindingOnTime) {
     EXPECT_NE(log.find("CBinder::Connect() rCode= 2003 mask= 0x00000000 idx= 3"), std::string::npos);
 }
 
+// A modem still starting may let the first version requests go
+// unanswered: each second without an answer asks again, within the timeout.
+TEST(QmiE2e, AModemThatMissesItsFirstVersionRequestIsAskedAgain) {
+    WEXAL_REQUIRE_QMI();
+    ToolEnvironment env;
+    EmulatedModem modem(env, "CtlGetVersionInfo.silent = 1, 0\n");
+    env.AddEnvironment("WEXAL_QMI_TIMEOUT_MS=5000");
+    const ToolRun run = env.Run({"-im"});
+    EXPECT_NE(run.out.find("  IMEI:\t\t\t359072061234567\r\n"), std::string::npos) << run.out;
+    EXPECT_EQ(modem.CountRequests("CtlGetVersionInfo"), 2u);
+}
+
 // Discovery from sysfs: no QMI port is no device; a port whose node is
 // missing (the module is gone) is a device the binder cannot reach.
 TEST(QmiE2e, DiscoveryFromSysfsFindsNoDeviceOrAnUnreachableOne) {
@@ -366,9 +380,9 @@ TEST(QmiE2e, DiscoveryFromSysfsFindsNoDeviceOrAnUnreachableOne) {
 TEST(QmiE2e, AModemThatHangsUpMidRunEndsTheRunWithFailureLines) {
     WEXAL_REQUIRE_QMI();
     ToolEnvironment env;
-    // Opening, the service list and the DMS client take three answers, the
-    // model the fourth; then the port hangs up and the emulator is gone.
-    EmulatedModem modem(env, "Port.closeAfter = 4\n");
+    // Opening (the service list) and the DMS client take two answers, the
+    // model the third; then the port hangs up and the emulator is gone.
+    EmulatedModem modem(env, "Port.closeAfter = 3\n");
     const ToolRun run = env.Run({"-conf", "-im", "-rs", "1"});
     EXPECT_EQ(run.out, modem.BoundLines() + kComputerText +
                            "==== WWAN device configuration ===\r\n"
