@@ -55,6 +55,10 @@ private:
 
     MbimSession session_;
     std::optional<QmiPort> port_;
+    // What the open port's device answered of its capabilities, kept until
+    // the port closes: they are the device's own and do not change while it
+    // is up, and one run takes several fields from them, an operation each.
+    std::optional<DeviceCaps> caps_;
     bool hasExtendedSignal_ = false;
 };
 

@@ -40,6 +40,7 @@ bool Parsed(gboolean parsed) { return parsed != FALSE; }
 
 uint32_t MbimModem::Open(const QmiPort& port, const Deadline& deadline, bool* hasQmi) {
     port_ = port;
+    caps_.reset();
     hasExtendedSignal_ = false;
     *hasQmi = false;
     const uint32_t opened = session_.Open(port.node, deadline);
@@ -64,6 +65,7 @@ uint32_t MbimModem::Open(const QmiPort& port, const Deadline& deadline, bool* ha
 }
 
 uint32_t MbimModem::QCWWANDisconnect() {
+    caps_.reset();
     session_.Close(Deadline(TimeoutMs()));
     return kSuccess;
 }
@@ -85,6 +87,10 @@ uint32_t MbimModem::QCWWANGetConnectedDeviceID(uint32_t size, char* buffer) {
 }
 
 uint32_t MbimModem::ReadDeviceCaps(const Deadline& deadline, DeviceCaps* caps) {
+    if (caps_ && session_.IsOpen()) {
+        *caps = *caps_;
+        return kSuccess;
+    }
     MbimMessageRef answer;
     const uint32_t code = session_.Command(mbim_message_device_caps_query_new(nullptr), deadline, &answer.message);
     if (code != kSuccess) return code;
@@ -101,6 +107,7 @@ uint32_t MbimModem::ReadDeviceCaps(const Deadline& deadline, DeviceCaps* caps) {
     caps->deviceId = deviceId.Value();
     caps->firmware = firmware.Value();
     caps->hardware = hardware.Value();
+    caps_ = *caps;
     return kSuccess;
 }
 

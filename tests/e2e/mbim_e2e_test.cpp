@@ -33,6 +33,7 @@ struct ReportCase {
     std::string scenario;
     std::string configuration;  // the DeviceConfiguration element's lines
     std::string samples;        // the SS elements
+    size_t capsQueries;         // native MBIM's device capabilities
 };
 
 TEST(MbimE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
@@ -50,7 +51,7 @@ TEST(MbimE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
          "\t\t<GPSCapability>No</GPSCapability>\r\n"
          "\t\t<Region>0</Region>\r\n"
          "\t\t<Technology>LTE</Technology>\r\n",
-         "\t\t<SS LTERssi=\"-63\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"},
+         "\t\t<SS LTERssi=\"-63\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n", 1},
         // QMI over MBIM: the very bytes of a QMI port.
         {"QMI over MBIM", kQmiOverMbim,
          "\t\t<ModelID>QW7411</ModelID>\r\n"
@@ -62,7 +63,7 @@ TEST(MbimE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
          "\t\t<GPSCapability>No</GPSCapability>\r\n"
          "\t\t<Region>0</Region>\r\n"
          "\t\t<Technology>LTE</Technology>\r\n",
-         "\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n"},
+         "\t\t<SS LTERssi=\"-62\" LteRsrp=\"-93\" LteRsrq=\"-9\" LteSnr=\"120\"/>\r\n", 0},
     };
     for (const ReportCase& c : cases) {
         ToolEnvironment env;
@@ -81,6 +82,8 @@ TEST(MbimE2e, DeviceReportAndSignalSamplesInXmlByteForByte) {
         EXPECT_EQ(run.exitCode, 0) << c.name;
         // The port is opened once to read its services, and closed at the end.
         EXPECT_EQ(modem.CountRequests("MbimDeviceServices query"), 1u) << c.name;
+        // The capabilities give several of the report's fields and are asked once.
+        EXPECT_EQ(modem.CountRequests("MbimDeviceCaps query"), c.capsQueries) << c.name;
         EXPECT_EQ(modem.Requests().back().rfind("MbimClose", 0), 0u) << c.name;
     }
 }
