@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,9 @@ namespace {
 
 constexpr mode_t kFileMode = 0640;
 constexpr mode_t kFolderMode = 0750;
+// A folder listing more names than this is about to be swept: the lock list
+// its deletions need is read meanwhile.
+constexpr size_t kLocksReadAheadFrom = 64;
 
 class PosixLogFile : public LogFile {
 public:
@@ -263,8 +267,17 @@ FolderTrust TrustOf(const struct stat& info) { return JudgeFolder(info); }
 struct SystemLogStorage::HeldFolders {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<FolderHandle>> byPath;
-    // The files the last listings of their folders found, by path.
-    std::map<std::string, FileIdentity> listed;
+    // The files the last listings of their folders found, by path, with the
+    // number of the listing.
+    std::map<std::string, std::pair<FileIdentity, uint64_t>> listed;
+    uint64_t listings = 0;
+    // The kernel's lock list, read while a large folder is still being
+    // described, and the listing whose names were all known before the read.
+    struct LocksAhead {
+        std::shared_future<std::optional<ExclusivelyLocked>> list;
+        uint64_t afterListing = 0;
+    };
+    std::optional<LocksAhead> locksAhead;
 
     Place Resolve(const std::wstring& path) {
         const std::string native = ToNativePath(path);
@@ -300,19 +313,43 @@ struct SystemLogStorage::HeldFolders {
         errno = ENOENT;
         return step(Place{nullptr, ToNativePath(path)});
     }
-    // The identity a listing found for the file at the path, taken: it
-    // serves one deletion. Null when no listing told.
-    std::optional<FileIdentity> TakeListed(const std::wstring& path) {
+    // The identity a listing found for the file at the path, with the
+    // listing's number, taken: it serves one deletion. Null when no listing told.
+    std::optional<std::pair<FileIdentity, uint64_t>> TakeListed(const std::wstring& path) {
         std::lock_guard<std::mutex> lock(mutex);
         auto found = listed.find(ToNativePath(path));
         if (found == listed.end()) return std::nullopt;
-        const FileIdentity identity = found->second;
+        const auto identity = found->second;
         listed.erase(found);
         return identity;
     }
-    void Remember(std::string path, const FileIdentity& identity) {
+    uint64_t StartListing() {
         std::lock_guard<std::mutex> lock(mutex);
-        listed[std::move(path)] = identity;
+        return ++listings;
+    }
+    void Remember(std::string path, const FileIdentity& identity, uint64_t listing) {
+        std::lock_guard<std::mutex> lock(mutex);
+        listed[std::move(path)] = {identity, listing};
+    }
+    // Reading the lock list waits for the kernel (an RCU grace period, tens
+    // of milliseconds on a busy machine) while costing almost nothing: a
+    // listing of many files starts it at once, and the deletions that
+    // follow find it read.
+    void ReadLocksAhead(uint64_t listing) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (locksAhead) return;
+        try {
+            locksAhead = LocksAhead{std::async(std::launch::async, [] { return ExclusivelyLocked::Read(); }).share(),
+                                    listing};
+        } catch (...) {
+            // No thread to spare: the deletions read the list themselves.
+        }
+    }
+    std::optional<LocksAhead> TakeLocksAhead() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::optional<LocksAhead> taken = std::move(locksAhead);
+        locksAhead.reset();
+        return taken;
     }
     bool Holds(const std::wstring& path) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -399,6 +436,7 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
         ::close(fd);
         return {};
     }
+    const uint64_t listing = held_->StartListing();
     std::vector<std::string> names;
     std::vector<LogFolderEntry> entries;
     while (dirent* item = ::readdir(directory)) {
@@ -410,6 +448,7 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
         names.push_back(name);
         entries.push_back(std::move(entry));
     }
+    if (names.size() > kLocksReadAheadFrom) held_->ReadLocksAhead(listing);
     std::vector<FileIdentity> identities(names.size());
     const std::vector<char> described = DescribeAll(::dirfd(directory), names, &entries, &identities);
     ::closedir(directory);
@@ -420,7 +459,7 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
     if (prefix.back() != '/') prefix += '/';
     for (size_t i = 0; i < entries.size(); ++i) {
         if (described[i] == 0) continue;
-        held_->Remember(prefix + names[i], identities[i]);
+        held_->Remember(prefix + names[i], identities[i], listing);
         present.push_back(std::move(entries[i]));
     }
     return present;
@@ -479,18 +518,31 @@ bool SystemLogStorage::InUse(const std::wstring& path) {
 void SystemLogStorage::DeleteUnused(const std::vector<std::wstring>& paths, const std::atomic<bool>* stop) {
     // Reading the kernel's list costs about what probing a few files does.
     constexpr size_t kProbedOneByOne = 4;
-    const std::optional<ExclusivelyLocked> locked =
-        paths.size() > kProbedOneByOne ? ExclusivelyLocked::Read() : std::nullopt;
+    // A list read ahead serves the files listed before it was read: a logger
+    // locks only the new log it has just made, so a file that was already
+    // there holds no lock the list missed (it may have lost one since, and
+    // then stays for the next sweep). Any other file is probed by itself.
+    std::optional<ExclusivelyLocked> locked;
+    uint64_t listedBy = UINT64_MAX;
+    if (paths.size() > kProbedOneByOne) {
+        if (std::optional<HeldFolders::LocksAhead> ahead = held_->TakeLocksAhead()) {
+            locked = ahead->list.get();
+            listedBy = ahead->afterListing;
+        } else {
+            locked = ExclusivelyLocked::Read();
+        }
+    }
     // The files were listed just before; a logger starting meanwhile opens a
     // new log, never one of these, so the listing still tells which file a
     // name stands for.
     for (const std::wstring& path : paths) {
         if (stop && *stop) return;
-        const std::optional<FileIdentity> listed = held_->TakeListed(path);
+        const auto listed = held_->TakeListed(path);
+        const bool judgedByList = locked && (listedBy == UINT64_MAX || (listed && listed->second <= listedBy));
         held_->Through(path, [&](const Place& place) {
             bool inUse = false;
-            if (locked ? !locked->Holds(place, listed ? &*listed : nullptr, &inUse)
-                       : !LockedByAnotherOpen(place, &inUse)) {
+            if (judgedByList ? !locked->Holds(place, listed ? &listed->first : nullptr, &inUse)
+                             : !LockedByAnotherOpen(place, &inUse)) {
                 return false;
             }
             return inUse || ::unlinkat(place.at(), place.c_str(), 0) == 0;

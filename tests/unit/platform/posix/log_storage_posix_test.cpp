@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,28 +139,46 @@ TEST_F(PosixLogStorageTest, ARunningLoggersFileIsLockedAgainstEveryOtherOpen) {
     EXPECT_FALSE(storage_.InUse(Path("WEXAL a.txt")));
 }
 
+// Another process's running logger: it holds a flock on `file` until destroyed.
+class LockingProcess {
+public:
+    explicit LockingProcess(const fs::path& file) {
+        if (::pipe(ready_) != 0 || ::pipe(done_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+            const char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!::write(ready_[1], &byte, 1);
+            char wait = 0;
+            (void)!::read(done_[0], &wait, 1);
+            ::_exit(0);
+        }
+        char byte = 0;
+        locked_ = pid_ > 0 && ::read(ready_[0], &byte, 1) == 1 && byte == 'y';
+    }
+    ~LockingProcess() {
+        if (pid_ > 0) {
+            (void)!::write(done_[1], "x", 1);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {ready_[0], ready_[1], done_[0], done_[1]}) ::close(fd);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    int ready_[2] = {-1, -1};
+    int done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
 TEST_F(PosixLogStorageTest, DeletingManyLeavesEveryRunningLoggersFileAlone) {
     OpenFailure failure = OpenFailure::None;
     auto running = Open("WEXAL ours.txt", OpenMode::Truncate, &failure);
     ASSERT_TRUE(running);
     Put("WEXAL theirs.txt", "theirs");
-    // Another process's running logger: it holds its log's lock until told to go.
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const int fd = ::open((folder_ / "WEXAL theirs.txt").c_str(), O_WRONLY | O_APPEND);
-        const char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &byte, 1);
-        char wait = 0;
-        (void)!::read(done[0], &wait, 1);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
+    auto other = std::make_unique<LockingProcess>(folder_ / "WEXAL theirs.txt");
+    ASSERT_TRUE(other->locked());
     std::vector<std::wstring> paths;
     for (const char* name : {"WEXAL 1.txt", "WEXAL 2.txt", "WEXAL 3.txt"}) {
         Put(name, "earlier");
@@ -173,8 +192,7 @@ TEST_F(PosixLogStorageTest, DeletingManyLeavesEveryRunningLoggersFileAlone) {
     EXPECT_EQ(Read("WEXAL theirs.txt"), "theirs");
     for (const char* name : {"WEXAL 1.txt", "WEXAL 2.txt", "WEXAL 3.txt"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
 
-    (void)!::write(done[1], "x", 1);
-    ::waitpid(other, nullptr, 0);
+    other.reset();
     running.reset();
     Put("WEXAL 4.txt", "earlier");
     const std::atomic<bool> stopped{true};
@@ -182,7 +200,32 @@ TEST_F(PosixLogStorageTest, DeletingManyLeavesEveryRunningLoggersFileAlone) {
     EXPECT_TRUE(fs::exists(folder_ / "WEXAL 4.txt")) << "a stop ends the deletions";
     storage_.DeleteUnused({Path("WEXAL ours.txt"), Path("WEXAL theirs.txt"), Path("WEXAL 4.txt")}, nullptr);
     EXPECT_TRUE(fs::is_empty(folder_)) << "no lock is left, so nothing stays";
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+TEST_F(PosixLogStorageTest, AFolderOfManyLogsIsSweptAroundEveryLockOldOrNew) {
+    // Enough earlier logs for the listing to read the kernel's lock list
+    // while it describes them; one is another run's open log.
+    for (int i = 0; i < 200; ++i) Put("WEXAL " + std::to_string(i) + ".txt", "earlier");
+    LockingProcess before(folder_ / "WEXAL 7.txt");
+    ASSERT_TRUE(before.locked());
+    std::vector<std::wstring> paths;
+    for (const auto& entry : storage_.List(folder_.wstring(), L"WEXAL")) {
+        paths.push_back((folder_ / entry.name).wstring());
+    }
+    ASSERT_EQ(paths.size(), 200u);
+    // A run starting after that listing: its new log, listed by a later sweep.
+    Put("WEXAL new.txt", "theirs");
+    LockingProcess after(folder_ / "WEXAL new.txt");
+    ASSERT_TRUE(after.locked());
+    ASSERT_EQ(storage_.List(folder_.wstring(), L"WEXAL new").size(), 1u);
+    paths.push_back(Path("WEXAL new.txt"));
+
+    storage_.DeleteUnused(paths, nullptr);
+    EXPECT_EQ(Read("WEXAL 7.txt"), "earlier");
+    EXPECT_EQ(Read("WEXAL new.txt"), "theirs");
+    size_t left = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) left += entry.is_regular_file();
+    EXPECT_EQ(left, 2u) << "every other earlier log is deleted";
 }
 
 TEST_F(PosixLogStorageTest, AHeldFolderRemovedAndMadeAgainIsUsedAnew) {
