@@ -26,6 +26,10 @@ public:
     // the modem carries QMI over MBIM.
     uint32_t Open(const QmiPort& port, const Deadline& deadline, bool* hasQmi);
     bool IsOpen() const { return session_.IsOpen(); }
+    // The last Open found the port held by another run until its deadline.
+    bool PortBusy() const { return session_.Busy(); }
+    // The end of every exported operation (exports.cpp).
+    void EndOperation() { session_.EndOperation(); }
 
     // Every operation of the modem ABI (mbim_operations.cpp; the ones MBIM
     // does not carry in unanswered_operations.cpp, as for QMI).

@@ -244,7 +244,8 @@ uint32_t MbimModem::SetPower(uint32_t mode) {
     if (mode != kModeOnline && mode != kModeLowPower) return kNoSuchCommand;
     const MbimRadioSwitchState wanted = mode == kModeOnline ? MBIM_RADIO_SWITCH_STATE_ON : MBIM_RADIO_SWITCH_STATE_OFF;
     MbimMessageRef answer;
-    return session_.Command(mbim_message_radio_state_set_new(wanted, nullptr), Deadline(TimeoutMs()), &answer.message);
+    return session_.Command(mbim_message_radio_state_set_new(wanted, nullptr), Deadline(TimeoutMs()), &answer.message,
+                            Resend::kNever);
 }
 
 uint32_t MbimModem::GetCompositionInfo(uint8_t* record) {
@@ -332,7 +333,7 @@ uint32_t MbimModem::ChangePin(uint32_t pinId, const char* oldPin, const char* ne
     MbimMessageRef answer;
     const uint32_t code = session_.Command(mbim_message_pin_set_new(type, MBIM_PIN_OPERATION_CHANGE, oldPin, newPin,
                                                                    nullptr),
-                                           deadline, &answer.message);
+                                           deadline, &answer.message, Resend::kNever);
     // A wrong PIN's answer counts the attempts left too.
     if (answer.message == nullptr) return code;
     MbimPinType answered = MBIM_PIN_TYPE_UNKNOWN;

@@ -26,12 +26,26 @@ bool MbimSession::IsOpen() const { return device_ != nullptr && mbim_device_is_o
 
 uint32_t MbimSession::Open(const std::string& path, const Deadline& deadline) {
     Close(deadline);
+    busy_ = false;
     if (!IsCharacterDevice(path)) return kPortOpenFailed;
+    path_ = path;
     GFile* file = g_file_new_for_path(path.c_str());
     uint32_t code = kPortOpenFailed;
     if (!IsPseudoTerminal(path)) code = OpenWith(file, MBIM_DEVICE_OPEN_FLAGS_PROXY, deadline);
-    if (code != kSuccess && code != kTimedOut) code = OpenWith(file, MBIM_DEVICE_OPEN_FLAGS_NONE, deadline);
+    viaProxy_ = code == kSuccess;
+    if (code != kSuccess && code != kTimedOut) code = OpenDirect(file, deadline);
     g_object_unref(file);
+    if (code != kSuccess) path_.clear();
+    return code;
+}
+
+uint32_t MbimSession::OpenDirect(GFile* file, const Deadline& deadline) {
+    if (!Claim(deadline)) {
+        busy_ = true;
+        return kTimedOut;
+    }
+    const uint32_t code = OpenWith(file, MBIM_DEVICE_OPEN_FLAGS_NONE, deadline);
+    if (code != kSuccess) lock_.Release();
     return code;
 }
 
@@ -62,15 +76,35 @@ uint32_t MbimSession::OpenWith(GFile* file, MbimDeviceOpenFlags flags, const Dea
     return kSuccess;
 }
 
+bool MbimSession::Claim(const Deadline& deadline) {
+    if (viaProxy_ || path_.empty()) return true;
+    return lock_.Acquire(path_, deadline) != PortLock::Outcome::kBusy;
+}
+
+void MbimSession::EndOperation() {
+    lock_.Release();
+    recovered_ = false;
+}
+
 void MbimSession::Close(const Deadline& deadline) {
-    if (!device_) return;
-    if (IsOpen() && !deadline.Expired()) {
+    // The MBIM CLOSE waits for the lock: it must not take another run's
+    // answer off the port.
+    if (device_ && IsOpen() && !deadline.Expired() && Claim(deadline)) {
         Awaited closed{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
             mbim_device_close(device_, deadline.LibraryTimeoutSeconds(), cancel, done, data);
         })};
         if (closed.result) mbim_device_close_finish(device_, closed.result, nullptr);
     }
-    g_object_unref(device_);
+    Drop();
+    lock_.Release();
+    path_.clear();
+    viaProxy_ = false;
+    failed_ = false;
+}
+
+// Forgets the port without a word to the modem.
+void MbimSession::Drop() {
+    if (device_) g_object_unref(device_);
     device_ = nullptr;
     // Completions of requests abandoned at a deadline may still be queued;
     // a bounded number of turns that do not block delivers them.
@@ -78,16 +112,40 @@ void MbimSession::Close(const Deadline& deadline) {
     }
 }
 
-uint32_t MbimSession::Command(MbimMessage* request, const Deadline& deadline, MbimMessage** response) {
+bool MbimSession::Recover(const Deadline& deadline) {
+    if (recovered_ || path_.empty()) return false;
+    recovered_ = true;
+    failed_ = true;
+    Drop();
+    if (!IsCharacterDevice(path_)) return false;
+    GFile* file = g_file_new_for_path(path_.c_str());
+    const uint32_t code = viaProxy_ ? OpenWith(file, MBIM_DEVICE_OPEN_FLAGS_PROXY, deadline) : OpenDirect(file, deadline);
+    g_object_unref(file);
+    if (code != kSuccess) return false;
+    failed_ = false;
+    return true;
+}
+
+uint32_t MbimSession::Command(MbimMessage* request, const Deadline& deadline, MbimMessage** response, Resend resend) {
     if (request == nullptr) return kMalformedAnswer;
-    if (!IsOpen()) {
-        mbim_message_unref(request);
-        return kNotConnected;
+    const MbimMessageRef owned(request);
+    // A port that failed in an earlier operation gets its one reopen here.
+    if (failed_ && !Recover(deadline)) return kPortFailed;
+    uint32_t code = Send(request, deadline, response);
+    if (code == kPortFailed && Recover(deadline) && resend == Resend::kAllowed) {
+        // A new transaction of the reopened port.
+        mbim_message_set_transaction_id(request, 0);
+        code = Send(request, deadline, response);
     }
+    return code;
+}
+
+uint32_t MbimSession::Send(MbimMessage* request, const Deadline& deadline, MbimMessage** response) {
+    if (!IsOpen()) return failed_ ? kPortFailed : kNotConnected;
+    if (!Claim(deadline)) return kTimedOut;
     Awaited answered{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
         mbim_device_command(device_, request, deadline.LibraryTimeoutSeconds(), cancel, done, data);
     })};
-    mbim_message_unref(request);
     if (!answered.result) return kTimedOut;
     GError* error = nullptr;
     MbimMessage* answer = mbim_device_command_finish(device_, answered.result, &error);
@@ -100,9 +158,11 @@ uint32_t MbimSession::Command(MbimMessage* request, const Deadline& deadline, Mb
     if (!mbim_message_response_get_result(answer, MBIM_MESSAGE_TYPE_COMMAND_DONE, &error)) {
         code = CodeFromMbimError(error);
         g_clear_error(&error);
+        // A function error (the function not opened) has no information
+        // buffer to hand over.
         guint32 length = 0;
-        if (code == kSuccess || mbim_message_command_done_get_raw_information_buffer(answer, &length) == nullptr ||
-            length == 0) {
+        if (code == kSuccess || mbim_message_get_message_type(answer) != MBIM_MESSAGE_TYPE_COMMAND_DONE ||
+            mbim_message_command_done_get_raw_information_buffer(answer, &length) == nullptr || length == 0) {
             mbim_message_unref(answer);
             return code == kSuccess ? kPortFailed : code;
         }

@@ -32,6 +32,7 @@ uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
     const uint32_t code = mbim_.Open(*port_, deadline, &hasQmi);
     if (code != kSuccess) {
         PortProblem problem = CheckPortNode(port_->node);
+        if (problem == PortProblem::kNone && mbim_.PortBusy()) problem = PortProblem::kBusy;
         if (problem == PortProblem::kNone) problem = code == kTimedOut ? PortProblem::kSilent : PortProblem::kNotModem;
         qmi_.ReportProblem(port_->node, problem);
     }

@@ -28,9 +28,12 @@ public:
     uint32_t QCWWAN2kConnect(const char* path, const char* key) override;
     uint32_t QCWWANDisconnect() override;
     uint32_t VelWWANConnect(uint32_t wanted, uint32_t* mask) override;
-    // The end of every exported operation: a directly opened QMI port goes
+    // The end of every exported operation: a directly opened port goes
     // back to the other runs of the tool on it.
-    void EndOperation() { qmi_.EndOperation(); }
+    void EndOperation() {
+        qmi_.EndOperation();
+        mbim_.EndOperation();
+    }
 
     // True while the port is driven with native MBIM.
     bool Native() const { return native_; }

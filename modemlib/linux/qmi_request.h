@@ -12,6 +12,7 @@
 #include "async_wait.h"
 #include "qmi_error_codes.h"
 #include "qmi_session.h"
+#include "resend.h"
 #include "result_codes.h"
 
 namespace wexal::qmi {
@@ -23,11 +24,6 @@ template <class Output>
 OutputRef<Output> NoOutput(void (*unref)(Output*)) {
     return OutputRef<Output>(nullptr, unref);
 }
-
-// Whether a request may be sent again after the port failed under it: a
-// question may, a change may not (the modem may have made it already, and
-// a PIN change sent twice would cost a second attempt).
-enum class Resend { kAllowed, kNever };
 
 // *out receives the answer the modem sent, on success and on a protocol
 // error alike (some error answers carry values, the PIN retries left).

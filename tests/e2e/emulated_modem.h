@@ -46,11 +46,16 @@ class EmulatedModem {
 public:
     enum class Protocol { kQmi, kMbim };
 
-    EmulatedModem(ToolEnvironment& env, const std::string& scenario, Protocol protocol = Protocol::kQmi)
+    // `link`: a symbolic link to the port, named to the library instead of
+    // the port itself; a modem started again on the same link (a device
+    // that comes back) is then the same port to the library.
+    EmulatedModem(ToolEnvironment& env, const std::string& scenario, Protocol protocol = Protocol::kQmi,
+                  const std::string& link = "")
         : env_(env) {
         std::vector<std::string> args = {kEmulator, "--path-file", env.Path("qmi.path"), "--journal",
                                           env.Path("qmi-journal.txt"), "--protocol",
                                           protocol == Protocol::kMbim ? "mbim" : "qmi"};
+        if (!link.empty()) args.insert(args.end(), {"--link", link});
         if (!scenario.empty()) {
             env.WriteFile("qmi.scenario", scenario);
             args.insert(args.end(), {"--scenario", env.Path("qmi.scenario")});
@@ -73,7 +78,8 @@ public:
         while (!port_.empty() && (port_.back() == '\n' || port_.back() == '\r')) port_.pop_back();
         EXPECT_FALSE(port_.empty()) << env.ReadFile("emulator.err");
         env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + std::string(kQmiLibrary));
-        env.AddEnvironment((protocol == Protocol::kMbim ? "WEXAL_MBIM_DEVICE=" : "WEXAL_QMI_DEVICE=") + port_);
+        env.AddEnvironment((protocol == Protocol::kMbim ? "WEXAL_MBIM_DEVICE=" : "WEXAL_QMI_DEVICE=") +
+                           (link.empty() ? port_ : link));
         env.AddEnvironment("WEXAL_QMI_TIMEOUT_MS=400");
     }
     ~EmulatedModem() {

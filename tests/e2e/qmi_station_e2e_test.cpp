@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +46,8 @@ constexpr uid_t kNobody = 65534;
 const std::string kUnableToEnumerate = "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n";
 
 bool IsRoot() { return ::geteuid() == 0; }
+
+using Protocol = EmulatedModem::Protocol;
 
 // How the library reaches the port: qmi-proxy serves root only, so a run
 // as root goes through it and any other user's run opens the port itself.
@@ -299,24 +302,109 @@ TEST(QmiStationE2e, TheToolInterruptedMidRunGivesTheModemBackAllItTook) {
     }
 }
 
+// A run's way to the emulated modem: the port's protocol and the path. An
+// MBIM pseudo-terminal is opened directly whoever runs.
+struct Station {
+    const char* name;
+    Protocol protocol;
+    Path path;
+    const char* signalMessage;  // the emulator's name of the signal reading
+};
+const Station kStations[] = {
+    {"QMI direct", Protocol::kQmi, Path::kDirect, "NasGetSignalInfo"},
+    {"QMI through qmi-proxy", Protocol::kQmi, Path::kProxy, "NasGetSignalInfo"},
+    {"native MBIM", Protocol::kMbim, Path::kDirect, "MbimSignalState"},
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST(QmiStationE2e, TwoRunsOnOnePortEachGetEveryAnswer) {
     WEXAL_REQUIRE_DRIVER();
-    for (Path path : {Path::kDirect, Path::kProxy}) {
-        if (!Reachable(path)) continue;
+    for (const Station& station : kStations) {
+        if (!Reachable(station.path)) continue;
         ToolEnvironment env;
-        EmulatedModem modem(env, "");
-        if (RunsAsNobody(path)) ShareWithNobody(env, modem);
-        Driver first(env, "samples", RunsAsNobody(path), "first");
-        Driver second(env, "samples", RunsAsNobody(path), "second");
-        EXPECT_EQ(first.Wait(), 0) << Name(path) << first.Err();
-        EXPECT_EQ(second.Wait(), 0) << Name(path) << second.Err();
+        EmulatedModem modem(env, "", station.protocol);
+        if (RunsAsNobody(station.path)) ShareWithNobody(env, modem);
+        Driver first(env, "samples", RunsAsNobody(station.path), "first");
+        Driver second(env, "samples", RunsAsNobody(station.path), "second");
+        EXPECT_EQ(first.Wait(), 0) << station.name << first.Err();
+        EXPECT_EQ(second.Wait(), 0) << station.name << second.Err();
         const std::string eight = "sample 0\nsample 0\nsample 0\nsample 0\nsample 0\nsample 0\nsample 0\nsample 0\n";
         for (const Driver* run : {&first, &second}) {
             const std::string out = run->Out();
-            EXPECT_NE(out.find(eight), std::string::npos) << Name(path) << "\n" << out;
+            EXPECT_NE(out.find(eight), std::string::npos) << station.name << "\n" << out;
         }
-        EXPECT_EQ(modem.CountRequests("NasGetSignalInfo"), 16u) << Name(path);
+        EXPECT_EQ(modem.CountRequests(station.signalMessage), 16u) << station.name;
     }
+}
+
+// Runs that open and close the port (an MBIM CLOSE ends the function for
+// every reader of the port) while another reads it, slowly: each gets its
+// bytes, and the reader reopens the port it lost and keeps every answer.
+TEST(QmiStationE2e, ARunKeepsEveryAnswerWhileOtherRunsOpenAndCloseThePort) {
+    WEXAL_REQUIRE_DRIVER();
+    for (const Station& station : kStations) {
+        if (!Reachable(station.path)) continue;
+        ToolEnvironment env;
+        // A reading the modem takes its time over is under way whenever
+        // another run asks: on a port without turns, that run would read
+        // the answer.
+        EmulatedModem modem(env, std::string(station.signalMessage) + ".delay = 100\n", station.protocol);
+        if (RunsAsNobody(station.path)) {
+            ShareWithNobody(env, modem);
+            RunToolAsNobody(env);
+        }
+        const ToolRun alone = env.Run({"-conf", "-im"});
+        ASSERT_NE(alone.out.find("  IMEI:\t\t\t359072061234567\r\n"), std::string::npos) << station.name << alone.out;
+        Driver reader(env, "samples-until-stopped", RunsAsNobody(station.path), "reader");
+        ASSERT_TRUE(reader.WaitReady()) << station.name << reader.Err();
+        for (int run = 0; run < 3; ++run) {
+            const ToolRun beside = env.Run({"-conf", "-im"});
+            EXPECT_EQ(beside.out, alone.out) << station.name << " run " << run;
+        }
+        reader.Signal(SIGTERM);
+        EXPECT_EQ(reader.Wait(), 0) << station.name << reader.Err();
+        // The connection's line, then one line a sample.
+        const std::vector<std::string> lines = Lines(reader.Out());
+        ASSERT_GT(lines.size(), 1u) << station.name;
+        EXPECT_EQ(lines[0], "connect 0 clients 0 mask 7") << station.name;
+        for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "sample 0") << station.name << " " << i;
+    }
+}
+
+// The modem goes away and comes back on the same port between two
+// operations of a run (a device re-enumerated under its link): the next
+// operation opens the port again with a new MBIM OPEN, once, and is
+// answered.
+TEST(QmiStationE2e, AnMbimModemThatComesBackOnItsPortIsOpenedAgain) {
+    WEXAL_REQUIRE_DRIVER();
+    ToolEnvironment env;
+    const std::string link = env.Path("modem-port");
+    std::optional<EmulatedModem> modem;
+    modem.emplace(env, "", Protocol::kMbim, link);
+    Driver driver(env, "read-after-signal", false);
+    ASSERT_TRUE(driver.WaitReady()) << driver.Err();
+    modem.reset();
+    modem.emplace(env, "", Protocol::kMbim, link);
+    driver.Signal(SIGTERM);
+    EXPECT_EQ(driver.Wait(), 0) << driver.Err();
+    EXPECT_NE(driver.Out().find("before 0\nafter 0\n"), std::string::npos) << driver.Out();
+    // The modem that came back was opened once, read, and closed.
+    const std::vector<std::string> requests = modem->Requests();
+    const auto back = std::find_if(requests.rbegin(), requests.rend(), [](const std::string& line) {
+        return line.rfind("MbimOpen", 0) == 0;
+    });
+    ASSERT_NE(back, requests.rend());
+    EXPECT_EQ(std::count_if(requests.rbegin(), back, [](const std::string& line) {
+                  return line.rfind("MbimSignalState query", 0) == 0;
+              }),
+              1);
+    EXPECT_EQ(requests.back().rfind("MbimClose", 0), 0u) << requests.back();
 }
 
 struct FailedPortCase {

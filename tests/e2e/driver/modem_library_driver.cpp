@@ -1,8 +1,8 @@
 // A stand-in for the tool in the Linux modem library's end-to-end tests: it
 // loads the library as the tool does, connects to the port named by
-// WEXAL_QMI_DEVICE, allocates the clients and then ends the way the test
-// asks, so that what the modem saw (the emulator's journal, a mock
-// ModemManager's) shows what the library released.
+// WEXAL_QMI_DEVICE or WEXAL_MBIM_DEVICE, allocates the clients and then
+// ends the way the test asks, so that what the modem saw (the emulator's
+// journal, a mock ModemManager's) shows what the library released.
 //
 //   modem_library_driver LIBRARY MODE READY_FILE
 //
@@ -17,6 +17,10 @@
 //   reload                 loads, reads, unloads, loads and reads again
 //   samples                reads the signal 8 times, 50 ms apart, and
 //                          prints each result code
+//   samples-until-stopped  reads the signal until SIGTERM, printing each
+//                          result code, then disconnects
+//   read-after-signal      reads the signal once, waits for SIGTERM, reads
+//                          it again ("before N", "after N"), disconnects
 //
 // READY_FILE is written once the clients are allocated.
 #include <dlfcn.h>
@@ -66,6 +70,7 @@ Library Load(const char* file) {
 // Connects as the tool's binder does: the port, then every client.
 bool Bind(const Library& library) {
     const char* port = std::getenv("WEXAL_QMI_DEVICE");
+    if (port == nullptr || *port == '\0') port = std::getenv("WEXAL_MBIM_DEVICE");
     uint32_t mask = 0;
     const uint32_t connected = library.Get<Connect>("QCWWAN2kConnect")(port ? port : "", "");
     const uint32_t clients = library.Get<ConnectClients>("VelWWANConnect")(0xFFFFFFFFu, &mask);
@@ -153,6 +158,23 @@ int main(int argc, char** argv) {
             std::printf("sample %u\n", ReadSignal(library));
             usleep(50 * 1000);
         }
+        library.Get<NoArguments>("QCWWANDisconnect")();
+        return 0;
+    }
+    if (mode == "samples-until-stopped") {
+        Ready(argv[3]);
+        while (!gStop) {
+            std::printf("sample %u\n", ReadSignal(library));
+            usleep(20 * 1000);
+        }
+        library.Get<NoArguments>("QCWWANDisconnect")();
+        return 0;
+    }
+    if (mode == "read-after-signal") {
+        std::printf("before %u\n", ReadSignal(library));
+        Ready(argv[3]);
+        while (!gStop) usleep(10 * 1000);
+        std::printf("after %u\n", ReadSignal(library));
         library.Get<NoArguments>("QCWWANDisconnect")();
         return 0;
     }
