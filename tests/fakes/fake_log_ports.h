@@ -1,9 +1,8 @@
 // Doubles of the diagnostic log's ports (platform/log_storage.h,
-// known_folders.h, named_event.h, debug_channel.h, module_version.h and the
-// clock), for the logger's tests: a clock that steps on every reading, a
-// captured debugger channel, chosen known folders, events signalled by the
-// test, known modules, and the real storage with the creation times a test
-// stamps on it.
+// known_folders.h, named_event.h, debug_channel.h and module_version.h), for
+// the logger's tests: a captured debugger channel, chosen known folders,
+// events signalled by the test, known modules, and the real storage with the
+// creation times a test stamps on it. Its clock is fakes/fake_clock.h.
 #pragma once
 
 #include <atomic>
@@ -21,54 +20,6 @@
 namespace wexal::fakes {
 
 using platform::LocalTime;
-
-// Local time starts at `start` and moves `stepMs` on every reading, so file
-// name stamps differ when a test needs them to. Thread IDs are small and
-// distinct per thread.
-class LoggerClock : public wexal::platform::Clock {
-public:
-    void Sleep(uint32_t milliseconds) override { ticks += milliseconds; }
-    int64_t Now() override { return 0; }
-    bool ToLocalTime(int64_t, LocalTime* out) override {
-        *out = start;
-        return true;
-    }
-    bool LocalNow(LocalTime* out) override {
-        if (!localTimeWorks) return false;
-        int64_t ms = start.millisecond + offsetMs.fetch_add(stepMs);
-        *out = start;
-        out->millisecond = static_cast<int>(ms % 1000);
-        int64_t seconds = start.second + ms / 1000;
-        out->second = static_cast<int>(seconds % 60);
-        int64_t minutes = start.minute + seconds / 60;
-        out->minute = static_cast<int>(minutes % 60);
-        out->hour = static_cast<int>((start.hour + minutes / 60) % 24);
-        return true;
-    }
-    uint64_t TickCount64() override { return ticks.load(); }
-    bool PerformanceCounter(int64_t* value) override {
-        *value = counter.load();
-        return counterWorks;
-    }
-    int64_t PerformanceFrequency() override { return frequency; }
-    uint32_t CurrentThreadId() override {
-        thread_local uint32_t id = 0;
-        if (id == 0) id = nextThreadId.fetch_add(1);
-        return fixedThreadId ? fixedThreadId : id;
-    }
-    uint32_t CurrentProcessId() override { return 4321; }
-
-    LocalTime start{2025, 7, 4, 9, 5, 3, 7};
-    std::atomic<int64_t> offsetMs{0};
-    int64_t stepMs = 0;
-    std::atomic<uint64_t> ticks{0x1234};
-    std::atomic<int64_t> counter{12345678};
-    uint32_t fixedThreadId = 0x00abcdef;
-    std::atomic<uint32_t> nextThreadId{0x100};
-    bool localTimeWorks = true;
-    bool counterWorks = true;
-    int64_t frequency = 1000000;
-};
 
 class CapturingDebugChannel : public wexal::platform::DebugChannel {
 public:

@@ -162,21 +162,13 @@ TEST(SignalStrengthSample, FailedReadWritesTheFailureLineOnly) {
     }
 }
 
-// Local time follows the calendar time, which moves on every time it is read.
-class TickingClock : public fakes::FakeClock {
-public:
-    int64_t Now() override { return now++; }
-    bool ToLocalTime(int64_t time, platform::LocalTime* out) override {
-        *out = local;
-        out->second = static_cast<int>(time % 60);
-        return true;
-    }
-};
-
 TEST(SignalStrengthSample, EveryLineOfOneSampleCarriesTheSameTime) {
     RadioTestBench bench;
-    TickingClock clock;
+    // Local time follows the calendar time, which moves on every time it is read.
+    fakes::FakeClock clock;
     clock.now = 1709629620;  // second 0 of a minute
+    clock.nowStep = 1;
+    clock.localAt = 1709629623;  // 09:07:03, the clock's local time
     CNetworkAccess report(bench.modem, clock);
     AnswerReading(bench.modem, EveryTechnology());
     report.GetSignalStrength(bench.sink, true);

@@ -85,20 +85,6 @@ TEST(SignalStrengthSampling, FailedSamplesDoNotEndTheLoop) {
               bench.console.output);
 }
 
-// Every sleep overruns by `overrun` ms, as a real one does by timer slack or
-// by waking an idle core; a clock without a counter cannot tell.
-class OverrunningClock : public fakes::FakeClock {
-public:
-    void Sleep(uint32_t milliseconds) override {
-        asked.push_back(milliseconds);
-        FakeClock::Sleep(milliseconds + overrun);
-    }
-    bool PerformanceCounter(int64_t* value) override { return counter && FakeClock::PerformanceCounter(value); }
-    std::vector<uint32_t> asked;
-    uint32_t overrun = 1;
-    bool counter = true;
-};
-
 struct NoRequest : platform::Termination {
     bool Requested() override { return false; }
 };
@@ -117,9 +103,10 @@ TEST(SignalStrengthSampling, PausesInStepsEndOnTimeWhateverEachStepOverruns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.overrun << (c.counter ? " counted" : " uncounted"));
         RadioTestBench bench;
-        OverrunningClock clock;
-        clock.overrun = c.overrun;
-        clock.counter = c.counter;
+        // Every sleep overruns by `overrun` ms; a clock without a counter cannot tell.
+        fakes::FakeClock clock;
+        clock.sleepOverrun = c.overrun;
+        clock.counterWorks = c.counter;
         NoRequest termination;
         RadioPorts ports{bench.modem, bench.console, clock};
         ports.termination = &termination;
@@ -130,7 +117,7 @@ TEST(SignalStrengthSampling, PausesInStepsEndOnTimeWhateverEachStepOverruns) {
         EXPECT_GE(clock.ticks - start, c.minimum);
         EXPECT_LE(clock.ticks - start, c.maximum);
         // Steps short enough to notice a request to end the run in time.
-        for (uint32_t step : clock.asked) EXPECT_LE(step, 25u);
+        for (uint32_t step : clock.sleeps) EXPECT_LE(step, 25u);
     }
 }
 

@@ -22,25 +22,25 @@ protected:
     }
 };
 
-void Worked(LoggerClock& clock, uint64_t milliseconds) {
+void Worked(FakeClock& clock, uint64_t milliseconds) {
     TBD_CALL_SCOPE(L"CTest::Worked()");
     clock.ticks += milliseconds;
 }
 
-void Failing(LoggerClock& clock) {
+void Failing(FakeClock& clock) {
     TBD_CALL_SCOPE(L"CTest::Failing()");
     clock.ticks += 3;
     throw std::runtime_error("left by an exception");
 }
 
-void Unnamed(LoggerClock& clock) {
+void Unnamed(FakeClock& clock) {
     static std::atomic<uint64_t> total{0};
     static std::atomic<int32_t> calls{0};
     TbdCallScope scope(nullptr, &total, &calls);
     clock.ticks += 1;
 }
 
-int32_t Quiet(LoggerClock& clock) {
+int32_t Quiet(FakeClock& clock) {
     static std::atomic<uint64_t> total{0};
     static std::atomic<int32_t> calls{0};
     {

@@ -17,6 +17,7 @@
 #include "common/toolbox/tbd_platform.h"
 #include "common/toolbox/tbd_state.h"
 #include "common/toolbox/toolboxdebug.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_code_pages.h"
 #include "fakes/fake_log_ports.h"
 #include "fakes/memory_registry.h"
@@ -27,8 +28,8 @@ namespace tbdtest {
 using wexal::platform::LocalTime;
 using wexal::platform::RegistryRoot;
 
-// The doubles of the log's ports (fakes/fake_log_ports.h).
-using wexal::fakes::LoggerClock;
+// The doubles of the log's ports (fakes/fake_log_ports.h) and its clock.
+using wexal::fakes::FakeClock;
 using wexal::fakes::CapturingDebugChannel;
 using wexal::fakes::FolderChoice;
 using wexal::fakes::SignalledEvents;
@@ -40,6 +41,14 @@ TbdSettings ToolSettings();
 
 class LoggerTest : public ::testing::Test {
 protected:
+    // The logger's lines start at Jul-04 09:05:03.007, tick 0x1234, counter
+    // 12.345678 s.
+    LoggerTest() {
+        clock.local = {2025, 7, 4, 9, 5, 3, 7};
+        clock.ticks = 0x1234;
+        clock.counterFollowsTicks = false;
+        clock.counter = 12345678;
+    }
     void SetUp() override;
     void TearDown() override;
 
@@ -66,7 +75,7 @@ protected:
     static constexpr const wchar_t* kPerLogger = L"Software\\ToolBoxDebug\\WEXAL";
 
     std::filesystem::path root;
-    LoggerClock clock;
+    FakeClock clock;
     CapturingDebugChannel debug;
     FolderChoice folders;
     SignalledEvents events;

@@ -135,7 +135,7 @@ TEST_F(TraceTest, TimestampFollowsEveryFieldDownToTheMillisecond) {
     clock.counterWorks = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stamp, c.stamp + wcslen(c.stamp)));
-        clock.start = c.time;
+        clock.local = c.time;
         TbdTrace(TBDCT_ALWAYS, TBDML_INFORMATION, L"tick");
         EXPECT_EQ(debug.Lines().back(), std::wstring(c.stamp) + L" 00abcdef i :   tick\r\n");
     }
