@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_console.h"
+#include "fakes/fake_dump_files.h"
 #include "fakes/fake_files.h"
 #include "fakes/mock_modem.h"
 #include "platform/dump_files.h"
@@ -48,23 +49,11 @@ auto AnswerCrashInfo(uint8_t present, uint32_t count, std::vector<Dump> dumps, u
     };
 }
 
-// Dump files kept in the in-memory file set, with its faults.
-class FakeDumpFiles : public platform::DumpFiles {
-public:
-    explicit FakeDumpFiles(fakes::FakeFiles& files) : files_(files) {}
-    std::unique_ptr<platform::OutputFile> CreateDumpFile(const std::wstring& path) override {
-        return files_.CreateOutputFile(path);
-    }
-
-private:
-    fakes::FakeFiles& files_;
-};
-
 struct DumpRun {
     fakes::MockModem modem;
     fakes::FakeConsole console;
     fakes::FakeFiles files;
-    FakeDumpFiles dumpFiles{files};
+    fakes::FakeDumpFiles dumpFiles{files};
     int32_t result = 0;
     void Save(const std::wstring& folder) { result = SaveCrashDumps(folder, modem, console, dumpFiles); }
 };
