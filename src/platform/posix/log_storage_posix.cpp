@@ -163,10 +163,14 @@ LocalTime ToLocal(const statx_timestamp& stamp) {
     return time;
 }
 
-// Fills the entry from the file itself (not what a link points to). The
-// name is looked up in the open folder: a sweep may look at thousands of
-// earlier logs, and a whole path would be walked again for each.
-bool Describe(int folder, const std::string& name, LogFolderEntry* entry, FileIdentity* identity) {
+// Fills the entry from the file itself (not what a link points to), all
+// but its local creation time, which it leaves in `created`: that conversion
+// takes the C library's time zone lock, which the threads describing one
+// folder would queue on. The name is looked up in the open folder: a sweep
+// may look at thousands of earlier logs, and a whole path would be walked
+// again for each.
+bool Describe(int folder, const std::string& name, LogFolderEntry* entry, FileIdentity* identity,
+              statx_timestamp* created) {
     struct statx info {};
     if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME | STATX_TYPE | STATX_INO, &info) !=
         0) {
@@ -178,7 +182,7 @@ bool Describe(int folder, const std::string& name, LogFolderEntry* entry, FileId
     // A move keeps the modification time, and a copy can set it again; the
     // birth time survives only a rename.
     entry->creationOrder = static_cast<int64_t>(info.stx_mtime.tv_sec) * 1000000000LL + info.stx_mtime.tv_nsec;
-    entry->creationLocal = ToLocal((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
+    *created = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
     return true;
 }
 
@@ -193,10 +197,11 @@ std::vector<char> DescribeAll(int folder, const std::vector<std::string>& names,
     constexpr size_t kPerThread = 1024;
     constexpr size_t kMaxThreads = 4;
     const size_t threads = std::min(kMaxThreads, (names.size() + kPerThread - 1) / kPerThread);
+    std::vector<statx_timestamp> created(names.size());
     // Each slice writes only its own elements.
     auto describeSlice = [&](size_t slice, size_t count) {
         for (size_t i = slice; i < names.size(); i += count) {
-            ok[i] = Describe(folder, names[i], &(*entries)[i], &(*identities)[i]);
+            ok[i] = Describe(folder, names[i], &(*entries)[i], &(*identities)[i], &created[i]);
         }
     };
     std::vector<std::thread> helpers;
@@ -211,6 +216,9 @@ std::vector<char> DescribeAll(int folder, const std::vector<std::string>& names,
     for (size_t slice = helpers.size() + 1; slice < threads; ++slice) describeSlice(slice, threads);
     describeSlice(0, threads);
     for (auto& helper : helpers) helper.join();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (ok[i] != 0) (*entries)[i].creationLocal = ToLocal(created[i]);
+    }
     return ok;
 }
 

@@ -98,9 +98,15 @@ TEST_F(PosixLogStorageTest, AFolderOfThousandsOfLogsIsListedWhole) {
     const auto entries = storage_.List(folder_.wstring(), L"WEXAL");
     ASSERT_EQ(entries.size(), static_cast<size_t>(kLogs + 1));
     size_t folders = 0;
+    // Every entry has its creation time in local time too, whichever thread
+    // described it: made just now, so no earlier than last year.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
     for (const auto& entry : entries) {
         folders += entry.isFolder;
         EXPECT_GT(entry.creationOrder, 0) << entry.name.size();
+        EXPECT_GE(entry.creationLocal.year, local.tm_year + 1900 - 1) << entry.name.size();
     }
     EXPECT_EQ(folders, 1u);
 }
