@@ -12,6 +12,7 @@
 
 #include "abi/modem_api.h"
 #include "mbim_session.h"
+#include "modem_manager_inhibition.h"
 #include "mbim_values.h"
 #include "port_discovery.h"
 #include "signal_values.h"
@@ -20,7 +21,7 @@ namespace wexal::qmi {
 
 class MbimModem : public modem::ModemApi {
 public:
-    explicit MbimModem(GMainContext* context) : session_(context) {}
+    explicit MbimModem(GMainContext* context) : session_(context), modemManager_(context) {}
 
     // Opens the port and reads its device services; *hasQmi tells whether
     // the modem carries QMI over MBIM.
@@ -38,6 +39,9 @@ public:
 
 private:
     uint32_t GetSignalStrengthInfo(const SignalOutputs& outputs);
+    // Before a command that changes the modem: ModemManager lets it go
+    // for the rest of the connection, as over QMI.
+    void KeepModemManagerAway(const Deadline& deadline);
     struct DeviceCaps {
         uint32_t cellularClass = 0;
         uint32_t dataClass = 0;
@@ -58,6 +62,7 @@ private:
     uint32_t ChangePin(uint32_t pinId, const char* oldPin, const char* newPin, std::optional<PinAttempts>* attempts);
 
     MbimSession session_;
+    ModemManagerInhibition modemManager_;
     std::optional<QmiPort> port_;
     // What the open port's device answered of its capabilities, kept until
     // the port closes: they are the device's own and do not change while it

@@ -66,8 +66,16 @@ uint32_t MbimModem::Open(const QmiPort& port, const Deadline& deadline, bool* ha
 
 uint32_t MbimModem::QCWWANDisconnect() {
     caps_.reset();
-    session_.Close(Deadline(TimeoutMs()));
+    const Deadline deadline(TimeoutMs());
+    session_.Close(deadline);
+    modemManager_.Release(deadline);
     return kSuccess;
+}
+
+void MbimModem::KeepModemManagerAway(const Deadline& deadline) {
+    if (!port_) return;
+    const std::string& node = port_->node;
+    modemManager_.Inhibit(node.substr(node.rfind('/') + 1), deadline);
 }
 
 uint32_t MbimModem::VelWWANConnect(uint32_t wanted, uint32_t* mask) {
@@ -243,8 +251,10 @@ uint32_t MbimModem::SetPower(uint32_t mode) {
     // reset have no MBIM form.
     if (mode != kModeOnline && mode != kModeLowPower) return kNoSuchCommand;
     const MbimRadioSwitchState wanted = mode == kModeOnline ? MBIM_RADIO_SWITCH_STATE_ON : MBIM_RADIO_SWITCH_STATE_OFF;
+    const Deadline deadline(TimeoutMs());
+    KeepModemManagerAway(deadline);
     MbimMessageRef answer;
-    return session_.Command(mbim_message_radio_state_set_new(wanted, nullptr), Deadline(TimeoutMs()), &answer.message,
+    return session_.Command(mbim_message_radio_state_set_new(wanted, nullptr), deadline, &answer.message,
                             Resend::kNever);
 }
 
@@ -329,6 +339,7 @@ uint32_t MbimModem::ChangePin(uint32_t pinId, const char* oldPin, const char* ne
                              std::optional<PinAttempts>* attempts) {
     if (pinId != 1 && pinId != 2) return kMbimStatusBase + kMbimInvalidParameters;
     const Deadline deadline(TimeoutMs());
+    KeepModemManagerAway(deadline);
     const MbimPinType type = pinId == 1 ? MBIM_PIN_TYPE_PIN1 : MBIM_PIN_TYPE_PIN2;
     MbimMessageRef answer;
     const uint32_t code = session_.Command(mbim_message_pin_set_new(type, MBIM_PIN_OPERATION_CHANGE, oldPin, newPin,

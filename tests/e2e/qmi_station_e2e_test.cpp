@@ -601,43 +601,84 @@ private:
             GTEST_SKIP() << "no dbus-daemon or no python3-dbus";                                             \
     } while (0)
 
-const std::string kFtmLines =
-    "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n"
-    "===== Signal strength FTM =====\r\n"
-    "  Antenna: 0 Mode: 1 Band: 1 Channel: 10700 Bandwidth: 0\r\n"
-    "  Failed to get Signal Strength FTM.\r\n\r\n";
+const std::string kComputerLines =
+    "============ Computer ============\r\n  Manufacturer:\t\tNot set\r\n  Model:\t\tNot set\r\n";
 const std::vector<std::string> kFtmRun = {"-ant", "0", "-mod", "1", "-bnd", "1", "-cha", "10700"};
 std::string PortName(const EmulatedModem& modem) { return modem.Port().substr(modem.Port().rfind('/') + 1); }
 
+// A run that asks to change the modem, on each protocol.
+struct ChangingRun {
+    const char* name;
+    Protocol protocol;
+    std::vector<std::string> args;
+    std::string lines;   // the console after the bound lines
+    const char* change;                // the journal's prefix of a request that changes the modem
+    std::vector<std::string> changes;  // what each of them holds, in order
+};
+
+// The requests that changed the modem, each checked against its expected part.
+void ExpectChanges(const EmulatedModem& modem, const ChangingRun& run, const std::string& name) {
+    std::vector<std::string> sent;
+    for (const std::string& line : modem.Requests()) {
+        if (line.rfind(run.change, 0) == 0) sent.push_back(line);
+    }
+    ASSERT_EQ(sent.size(), run.changes.size()) << name;
+    for (size_t i = 0; i < sent.size(); ++i) EXPECT_NE(sent[i].find(run.changes[i]), std::string::npos) << name << sent[i];
+}
+const ChangingRun kChangingRuns[] = {
+    // Over QMI the modem enters factory test mode and leaves it.
+    {"QMI FTM sweep", Protocol::kQmi, kFtmRun,
+     kComputerLines + "===== Signal strength FTM =====\r\n"
+                      "  Antenna: 0 Mode: 1 Band: 1 Channel: 10700 Bandwidth: 0\r\n"
+                      "  Failed to get Signal Strength FTM.\r\n\r\n",
+     "DmsSetOperatingMode", {"mode=2", "mode=0"}},
+    // MBIM has no factory test mode: the sweep ends at once, the modem
+    // unchanged and ModemManager not asked.
+    {"native MBIM FTM sweep", Protocol::kMbim, kFtmRun,
+     kComputerLines + "====== SingnalStrengthFTM ======\n  Failed to set the device to FTM\r\n", "MbimRadioState set",
+     {}},
+    {"native MBIM PIN change", Protocol::kMbim, {"-chp", "1234", "5678", "5678"},
+     "PIN Successfuly Changed\r\n" + kComputerLines + "\r\n", "MbimPin set", {"operation=3"}},
+};
+
 TEST(QmiStationE2e, ModemManagerLetsGoOfTheModemOnlyForARunThatChangesIt) {
     WEXAL_REQUIRE_MODEM_MANAGER_MOCK();
-    ToolEnvironment env;
-    EmulatedModem modem(env, "");
-    PrivateBus bus(env, "normal", PortName(modem));
-    const ToolRun readOnly = env.Run({"-im"});
-    EXPECT_EQ(bus.Journal(), "") << "a read-only run inhibits nothing";
-    const ToolRun ftm = env.Run(kFtmRun);
-    EXPECT_EQ(ftm.out, modem.BoundLines() + kFtmLines);
-    EXPECT_EQ(ftm.err, "");
-    const std::string device = PrivateBus::kDevice;
-    EXPECT_EQ(bus.Journal(), "inhibit " + device + "\nuninhibit " + device + "\n");
+    for (const ChangingRun& c : kChangingRuns) {
+        ToolEnvironment env;
+        EmulatedModem modem(env, "", c.protocol);
+        PrivateBus bus(env, "normal", PortName(modem));
+        const ToolRun readOnly = env.Run({"-im"});
+        EXPECT_NE(readOnly.out.find("  IMEI:\t\t\t359072061234567\r\n"), std::string::npos) << c.name;
+        EXPECT_EQ(bus.Journal(), "") << c.name << ": a read-only run inhibits nothing";
+        const ToolRun changing = env.Run(c.args);
+        EXPECT_EQ(changing.out, modem.BoundLines() + c.lines) << c.name;
+        EXPECT_EQ(changing.err, "") << c.name;
+        ExpectChanges(modem, c, c.name);
+        const std::string device = PrivateBus::kDevice;
+        const std::string inhibited = "inhibit " + device + "\nuninhibit " + device + "\n";
+        EXPECT_EQ(bus.Journal(), c.changes.empty() ? "" : inhibited) << c.name;
+    }
 }
 
 TEST(QmiStationE2e, AKilledRunsInhibitionEndsWithItsBusConnection) {
     WEXAL_REQUIRE_MODEM_MANAGER_MOCK();
-    ToolEnvironment env;
-    EmulatedModem modem(env, "");
-    PrivateBus bus(env, "normal", PortName(modem));
-    Driver driver(env, "change-then-wait", false);
-    ASSERT_TRUE(driver.WaitReady()) << driver.Err();
-    const std::string device = PrivateBus::kDevice;
-    EXPECT_EQ(bus.Journal(), "inhibit " + device + "\n");
-    driver.Signal(SIGKILL);
-    driver.Wait();
-    for (int i = 0; i < 300 && bus.Journal().find("released") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const Protocol protocol : {Protocol::kQmi, Protocol::kMbim}) {
+        const char* name = protocol == Protocol::kQmi ? "QMI" : "native MBIM";
+        ToolEnvironment env;
+        EmulatedModem modem(env, "", protocol);
+        PrivateBus bus(env, "normal", PortName(modem));
+        Driver driver(env, "change-then-wait", false);
+        ASSERT_TRUE(driver.WaitReady()) << name << driver.Err();
+        EXPECT_NE(driver.Out().find("power 0\n"), std::string::npos) << name << driver.Out();
+        const std::string device = PrivateBus::kDevice;
+        EXPECT_EQ(bus.Journal(), "inhibit " + device + "\n") << name;
+        driver.Signal(SIGKILL);
+        driver.Wait();
+        for (int i = 0; i < 300 && bus.Journal().find("released") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(bus.Journal(), "inhibit " + device + "\nreleased " + device + ": caller left the bus\n") << name;
     }
-    EXPECT_EQ(bus.Journal(), "inhibit " + device + "\nreleased " + device + ": caller left the bus\n");
 }
 
 TEST(QmiStationE2e, AModemManagerThatIsAbsentRefusesOrIsSlowLeavesTheRunAsItWas) {
@@ -652,20 +693,25 @@ TEST(QmiStationE2e, AModemManagerThatIsAbsentRefusesOrIsSlowLeavesTheRunAsItWas)
         // The inhibition takes at most half of the operation's time.
         {"slow", "; it may use the modem during this run"},
     };
-    for (const Case& c : cases) {
-        ToolEnvironment env;
-        EmulatedModem modem(env, "");
-        PrivateBus bus(env, c.mode, PortName(modem));
-        const ToolRun ftm = env.Run(kFtmRun);
-        EXPECT_EQ(ftm.out, modem.BoundLines() + kFtmLines) << (c.mode ? c.mode : "absent");
-        EXPECT_EQ(modem.ModeChanges(), (std::vector<std::string>{"mode=2", "mode=0"}));
-        if (*c.said == '\0') {
-            EXPECT_EQ(ftm.err, "");
-        } else {
-            EXPECT_EQ(ftm.err.rfind("wexal-qmi: ModemManager did not let go of " + PortName(modem) + " (", 0), 0u)
-                << ftm.err;
-            EXPECT_NE(ftm.err.find(c.said), std::string::npos) << ftm.err;
-            EXPECT_EQ(CountLines(ftm.err), 1u) << ftm.err;
+    for (const ChangingRun& run : kChangingRuns) {
+        if (run.changes.empty()) continue;
+        for (const Case& c : cases) {
+            const std::string name = std::string(run.name) + ", " + (c.mode ? c.mode : "absent");
+            ToolEnvironment env;
+            EmulatedModem modem(env, "", run.protocol);
+            PrivateBus bus(env, c.mode, PortName(modem));
+            const ToolRun changing = env.Run(run.args);
+            EXPECT_EQ(changing.out, modem.BoundLines() + run.lines) << name;
+            ExpectChanges(modem, run, name);
+            if (*c.said == '\0') {
+                EXPECT_EQ(changing.err, "") << name;
+            } else {
+                EXPECT_EQ(changing.err.rfind("wexal-qmi: ModemManager did not let go of " + PortName(modem) + " (", 0),
+                          0u)
+                    << name << changing.err;
+                EXPECT_NE(changing.err.find(c.said), std::string::npos) << name << changing.err;
+                EXPECT_EQ(CountLines(changing.err), 1u) << name << changing.err;
+            }
         }
     }
 }
