@@ -21,6 +21,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // A pause finer than a millisecond where the system has one; else the
+    // whole milliseconds that cover it.
+    virtual void SleepMicroseconds(uint32_t microseconds) { Sleep((microseconds + 999) / 1000); }
     // Seconds since 1970-01-01 00:00:00 UTC (64-bit calendar time).
     virtual int64_t Now() = 0;
     // Local time of a calendar time; false when the conversion fails.

@@ -21,6 +21,9 @@ public:
 class SystemClock : public Clock {
 public:
     void Sleep(uint32_t milliseconds) override;
+#ifndef _WIN32
+    void SleepMicroseconds(uint32_t microseconds) override;  // Windows sleeps in whole milliseconds
+#endif
     int64_t Now() override;
     bool ToLocalTime(int64_t calendarTime, LocalTime* out) override;
     bool LocalNow(LocalTime* out) override;

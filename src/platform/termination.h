@@ -35,17 +35,18 @@ public:
     void EndIfRequested();
 };
 
-// The milliseconds from the clock's performance counter `start` to
-// `start + milliseconds`, rounded up: 0 once that end has passed. Without a
-// counter, `fallback`.
-inline uint32_t MillisecondsLeft(Clock& clock, int64_t start, uint32_t milliseconds, uint32_t fallback) {
+// The microseconds from the clock's performance counter `start` to
+// `start + milliseconds`: 0 once that end has passed. Without a counter,
+// `fallback`.
+inline uint64_t MicrosecondsLeft(Clock& clock, int64_t start, uint32_t milliseconds, uint64_t fallback) {
     const int64_t frequency = clock.PerformanceFrequency();
     int64_t now = 0;
     if (frequency <= 0 || !clock.PerformanceCounter(&now)) return fallback;
     const int64_t elapsed = now - start;
     if (elapsed < 0) return fallback;
-    const int64_t elapsedMs = elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency;
-    return elapsedMs >= milliseconds ? 0 : static_cast<uint32_t>(milliseconds - elapsedMs);
+    const int64_t elapsedUs = elapsed / frequency * 1000000 + elapsed % frequency * 1000000 / frequency;
+    const int64_t totalUs = static_cast<int64_t>(milliseconds) * 1000;
+    return elapsedUs >= totalUs ? 0 : static_cast<uint64_t>(totalUs - elapsedUs);
 }
 
 // A loop's pause, cut short by a termination request: false when it was
@@ -55,21 +56,23 @@ inline uint32_t MillisecondsLeft(Clock& clock, int64_t start, uint32_t milliseco
 // The steps are measured against the pause's end, not added up: every sleep
 // overruns a little (timer slack, waking an idle core, Windows' 15.6 ms
 // timer), and forty overruns per second of pause would stretch it by
-// several milliseconds.
+// several milliseconds; the last step sleeps what is left to the
+// microsecond where the system can.
 inline bool PauseUnlessTerminated(Clock& clock, Termination* termination, uint32_t milliseconds) {
     if (termination == nullptr) {
         clock.Sleep(milliseconds);
         return true;
     }
-    constexpr uint32_t kStep = 25;
+    constexpr uint32_t kStepUs = 25000;
     int64_t start = 0;
     const bool measured = clock.PerformanceCounter(&start);
-    for (uint32_t left = milliseconds; left > 0;) {
+    uint64_t left = static_cast<uint64_t>(milliseconds) * 1000;
+    while (left > 0) {
         if (termination->Requested()) return false;
-        const uint32_t step = left < kStep ? left : kStep;
-        clock.Sleep(step);
+        const uint32_t step = left < kStepUs ? static_cast<uint32_t>(left) : kStepUs;
+        clock.SleepMicroseconds(step);
         left -= step;
-        if (measured) left = MillisecondsLeft(clock, start, milliseconds, left);
+        if (measured) left = MicrosecondsLeft(clock, start, milliseconds, left);
     }
     return !termination->Requested();
 }

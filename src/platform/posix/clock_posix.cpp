@@ -14,6 +14,12 @@ void SystemClock::Sleep(uint32_t milliseconds) {
     }
 }
 
+void SystemClock::SleepMicroseconds(uint32_t microseconds) {
+    timespec request{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000L};
+    while (nanosleep(&request, &request) != 0) {
+    }
+}
+
 int64_t SystemClock::Now() { return static_cast<int64_t>(::time(nullptr)); }
 
 bool SystemClock::ToLocalTime(int64_t calendarTime, LocalTime* out) {
