@@ -414,6 +414,7 @@ struct FailedPortCase {
     const char* reason;    // after "<node>: "
     bool asNobody = false;
     bool lockHeld = false;  // the test itself holds the port's lock
+    Protocol protocol = Protocol::kQmi;
 };
 
 TEST(QmiStationE2e, APortThatCannotBeUsedSaysWhyOnceBesideTheFixedLine) {
@@ -426,6 +427,8 @@ TEST(QmiStationE2e, APortThatCannotBeUsedSaysWhyOnceBesideTheFixedLine) {
         {"permission denied", "", "", "permission denied; run as root, or give this user the port with the udev rule",
          true},
         {"busy", "", "", "busy; another program holds the port", true, true},
+        // An MBIM pseudo-terminal is opened directly, by root too.
+        {"busy MBIM", "", "", "busy; another program holds the port", false, true, Protocol::kMbim},
     };
     for (const FailedPortCase& c : cases) {
         if (c.asNobody && !IsRoot()) continue;
@@ -433,7 +436,7 @@ TEST(QmiStationE2e, APortThatCannotBeUsedSaysWhyOnceBesideTheFixedLine) {
         std::optional<EmulatedModem> modem;
         std::string node = c.node;
         if (node.empty()) {
-            modem.emplace(env, c.scenario);
+            modem.emplace(env, c.scenario, c.protocol);
             node = modem->Port();
         } else {
             if (node[0] != '/') node = env.Path(node);
