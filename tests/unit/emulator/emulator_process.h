@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
+
 extern char** environ;
 
 namespace wexal::qmiemu::testing {
@@ -34,9 +36,7 @@ inline std::string ReadFile(const fs::path& path) {
 // with SIGTERM when the test ends.
 class Emulator {
 public:
-    explicit Emulator(const std::string& scenario, const std::string& protocol = "qmi")
-        : folder_(fs::temp_directory_path() / ("qmiemu-" + Unique())) {
-        fs::create_directories(folder_);
+    explicit Emulator(const std::string& scenario, const std::string& protocol = "qmi") {
         std::ofstream(folder_ / "modem.scenario") << scenario;
         const std::vector<std::string> args = {WEXAL_QMI_EMULATOR_FILE,
                                                "--scenario", (folder_ / "modem.scenario").string(),
@@ -64,7 +64,6 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        fs::remove_all(folder_);
     }
 
     const std::string& Port() const { return port_; }
@@ -84,12 +83,7 @@ public:
     }
 
 private:
-    static std::string Unique() {
-        static int counter = 0;
-        return std::to_string(getpid()) + "-" + std::to_string(++counter);
-    }
-
-    fs::path folder_;
+    fakes::ScratchFolder folder_{"qmiemu"};
     std::string port_;
     pid_t pid_ = -1;
 };

@@ -16,6 +16,7 @@
 #endif
 
 #include "fakes/memory_registry.h"
+#include "fakes/scratch_folder.h"
 #include "platform/registry.h"
 #include "platform/registry_value.h"
 
@@ -35,9 +36,8 @@ public:
         const char* prefix = std::getenv("WEXAL_TEST_WINEPREFIX");
         if (!prefix || !*prefix) return;
 #else
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("wexal-registry-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(folder_);
+        scratch_ = std::make_unique<fakes::ScratchFolder>("registry");
+        folder_ = scratch_->path();
         ::setenv("WEXAL_REGISTRY_DIR", folder_.string().c_str(), 1);
 #endif
         registry_ = platform::CreateRegistry();
@@ -45,9 +45,8 @@ public:
     }
     ~RegistryUnderTest() {
 #ifndef _WIN32
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
+        if (scratch_) {
+            scratch_.reset();
             ::unsetenv("WEXAL_REGISTRY_DIR");
             return;
         }
@@ -106,8 +105,8 @@ private:
     }
 
     std::unique_ptr<platform::Registry> registry_;
+    std::unique_ptr<fakes::ScratchFolder> scratch_;
     std::filesystem::path folder_;
-    static inline int counter_ = 0;
 };
 
 }  // namespace wexal::maintenance::testing

@@ -16,28 +16,12 @@
 #include <unistd.h>
 #endif
 
+#include "fakes/scratch_folder.h"
+
 namespace wexal::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class DumpFolder {
-public:
-    DumpFolder() {
-        path_ = fs::temp_directory_path() / ("wexal-dumps-" + std::to_string(++counter_) + "-" +
-                                             std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path_);
-    }
-    ~DumpFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-    static inline int counter_ = 0;
-};
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +31,7 @@ std::string ReadText(const fs::path& path) {
 }
 
 TEST(DumpFiles, AnExistingFileIsReplacedWhole) {
-    DumpFolder folder;
+    fakes::ScratchFolder folder("dumps");
     std::ofstream(folder / "3.txt", std::ios::binary) << "an older and much longer dump";
     SystemDumpFiles files;
     auto file = files.CreateDumpFile((folder / "3.txt").wstring());
@@ -59,7 +43,7 @@ TEST(DumpFiles, AnExistingFileIsReplacedWhole) {
 
 #ifdef _WIN32
 TEST(DumpFiles, NoOtherOpenWhileTheDumpIsWritten) {
-    DumpFolder folder;
+    fakes::ScratchFolder folder("dumps");
     SystemDumpFiles files;
     auto file = files.CreateDumpFile((folder / "3.txt").wstring());
     ASSERT_TRUE(file);
@@ -75,7 +59,7 @@ TEST(DumpFiles, NoOtherOpenWhileTheDumpIsWritten) {
 }
 #else
 TEST(DumpFiles, NamesThatAreNotPlainFilesAreRefused) {
-    DumpFolder folder;
+    fakes::ScratchFolder folder("dumps");
     std::ofstream(folder / "victim.txt", std::ios::binary) << "someone's file";
     fs::create_symlink(folder / "victim.txt", folder / "link.txt");
     ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0644), 0);

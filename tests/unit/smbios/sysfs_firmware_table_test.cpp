@@ -8,10 +8,12 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_console.h"
+#include "fakes/scratch_folder.h"
 #include "platform/posix/firmware_table_posix.h"
 #include "smbios/assembled_firmware_table.h"
 #include "smbios/smbios_report.h"
@@ -105,14 +107,13 @@ TEST(SysfsFirmwareTable, SizeProtocolOfTheFirmwareService) {
 class ScratchTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) / ("smbios-scratch-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        root = scratch / "sysfs";
         fs::copy(kFixtures + "sysfs-user", root, fs::copy_options::recursive);
         tables = root / "sys/firmware/dmi/tables";
         fs::create_directories(tables);
         fs::copy_file(kFixtures + "sysfs-root/sys/firmware/dmi/tables/smbios_entry_point", tables / "smbios_entry_point");
     }
-    void TearDown() override { fs::remove_all(root); }
+    fakes::ScratchFolder scratch{"smbios-scratch"};
     fs::path root;
     fs::path tables;
 };
@@ -149,19 +150,18 @@ TEST_F(ScratchTree, TableThatIsNoRegularFileGivesWayToTheIdentityStrings) {
 // linked, not copied).
 class LinkedTree : public ::testing::Test {
 protected:
-    void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
-    }
     bool Make(const std::string& machine) {
         const std::string source = std::string(WEXAL_SHARED_DATA_DIR) + "/smbios/" + machine;
         if (!fs::exists(source + "/DMI")) return false;
-        root = fs::path(::testing::TempDir()) / ("smbios-tree-" + std::to_string(::getpid()) + "-" + machine);
+        scratch = std::make_unique<fakes::ScratchFolder>("smbios-tree");
+        root = *scratch / machine;
         const fs::path tables = root / "sys/firmware/dmi/tables";
         fs::create_directories(tables);
         fs::create_symlink(source + "/DMI", tables / "DMI");
         fs::create_symlink(source + "/smbios_entry_point", tables / "smbios_entry_point");
         return true;
     }
+    std::unique_ptr<fakes::ScratchFolder> scratch;
     fs::path root;
 };
 

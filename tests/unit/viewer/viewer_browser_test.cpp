@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,13 +156,6 @@ class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
         if (access(Chromium().c_str(), X_OK) != 0) GTEST_SKIP() << "chromium not installed (" << Chromium() << ")";
-        folder_ = fs::temp_directory_path() / ("wexal-browser-" + std::to_string(getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        if (!folder_.empty()) fs::remove_all(folder_);
     }
 
     std::vector<std::string> ChromiumArguments() {
@@ -261,7 +256,8 @@ protected:
         EXPECT_EQ(f.values.at("brokenLinks"), "0");
     }
 
-    fs::path folder_;
+    wexal::fakes::ScratchFolder scratch_{"browser"};
+    fs::path folder_ = scratch_.path();
     int runs_ = 0;
 };
 

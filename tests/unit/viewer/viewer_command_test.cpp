@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
 #include "viewer/viewer_command.h"
 
 namespace wexal::viewer {
@@ -34,14 +35,6 @@ const std::string kGoodReport =
 
 class ViewerCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("wexal-viewer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path Write(const std::string& name, const std::string& bytes) {
         const fs::path path = folder_ / name;
         fs::create_directories(path.parent_path());
@@ -59,7 +52,8 @@ protected:
 
     int Run(const std::vector<ReportInput>& arguments) { return RunViewer(arguments, console_); }
 
-    fs::path folder_;
+    fakes::ScratchFolder scratch_{"viewer"};
+    fs::path folder_ = scratch_.path();
     CapturingConsole console_;
 };
 

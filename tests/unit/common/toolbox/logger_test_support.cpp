@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 
 namespace tbdtest {
 
@@ -12,9 +11,6 @@ namespace tbdtest {
 TbdSettings ToolSettings() { return wexal::frontend::WexalLogSettings(); }
 
 void LoggerTest::SetUp() {
-    std::random_device seed;
-    root = std::filesystem::temp_directory_path() / ("wexal-logger-" + std::to_string(seed()) + "-" +
-                                                     std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(root / "common");
     folders.common = (root / "common").wstring();
     TbdGetState().Reset();
@@ -36,8 +32,6 @@ void LoggerTest::SetUp() {
 void LoggerTest::TearDown() {
     TbdStop();
     TbdGetState().Reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 int32_t LoggerTest::StartTool() {

@@ -1,7 +1,7 @@
 // Doubles and a fixture for the logger's tests: the logger runs for real on
-// a temporary folder, with a controllable clock, a captured debugger channel,
+// a scratch folder, with a controllable clock, a captured debugger channel,
 // an in-memory registry and a code page that shows unmappable characters
-// (fakes/fake_code_pages.h).
+// (all from tests/fakes).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "fakes/fake_code_pages.h"
 #include "fakes/fake_log_ports.h"
 #include "fakes/memory_registry.h"
+#include "fakes/scratch_folder.h"
 #include "platform/registry_value.h"
 
 namespace tbdtest {
@@ -74,7 +75,9 @@ protected:
     static constexpr const wchar_t* kGeneral = L"Software\\ToolBoxDebug";
     static constexpr const wchar_t* kPerLogger = L"Software\\ToolBoxDebug\\WEXAL";
 
-    std::filesystem::path root;
+    // The logger's folders go under it; it goes once the logger has stopped.
+    wexal::fakes::ScratchFolder scratch{"logger"};
+    std::filesystem::path root = scratch.path();
     FakeClock clock;
     CapturingDebugChannel debug;
     FolderChoice folders;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fakes/scratch_folder.h"
 #include "port_lock.h"
 #include "port_problem.h"
 
@@ -19,14 +20,9 @@ namespace {
 
 class PortAccessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wexal-port-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::ofstream(dir_ + "/file") << "not a port\n";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    void SetUp() override { std::ofstream(dir_ + "/file") << "not a port\n"; }
+    fakes::ScratchFolder scratch_{"port"};
+    std::string dir_ = scratch_.string();
 };
 
 TEST_F(PortAccessTest, OnlyAnExistingDeviceNodeIsAPort) {

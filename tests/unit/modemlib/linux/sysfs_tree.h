@@ -1,5 +1,5 @@
-// A scratch sysfs tree for the discovery tests: folders, attribute files
-// and the relative symbolic links the kernel uses, in a temporary folder.
+// A sysfs tree for the discovery tests: folders, attribute files
+// and the relative symbolic links the kernel uses, in a scratch folder.
 #pragma once
 
 #include <filesystem>
@@ -8,22 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/scratch_folder.h"
+
 namespace wexal::qmi::testing {
 
 class SysfsTree {
 public:
-    SysfsTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wexal-sysfs-XXXXXX").string();
-        root_ = mkdtemp(pattern.data()) ? pattern : "";
-        EXPECT_FALSE(root_.empty());
-    }
-    ~SysfsTree() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    SysfsTree(const SysfsTree&) = delete;
-    SysfsTree& operator=(const SysfsTree&) = delete;
-
     const std::string& root() const { return root_; }
     std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
 
@@ -39,7 +29,8 @@ public:
     void Folder(const std::string& relative) const { std::filesystem::create_directories(Path(relative)); }
 
 private:
-    std::string root_;
+    fakes::ScratchFolder scratch_{"sysfs"};
+    std::string root_ = scratch_.string();
 };
 
 }  // namespace wexal::qmi::testing

@@ -3,15 +3,14 @@
 // scenario and the journal named by the environment.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
 #include "modem/modem_library.h"
 
 namespace wexal::sim {
@@ -42,16 +41,15 @@ std::vector<std::string> ReadLines(const std::string& file) {
 }
 
 TEST(SimLibraryTest, EveryOperationResolvesAndAnswersFromTheScenario) {
-    // Unique names: the Linux and the Windows build may run this at once.
-    const std::string stem = ::testing::TempDir() + "wexal_sim_library_test_" + std::to_string(std::random_device{}());
-    const std::string scenarioFile = stem + ".scenario";
-    const std::string journalFile = stem + ".journal";
+    // A folder of its own: the Linux and the Windows build may run this at once.
+    const fakes::ScratchFolder folder("sim-library");
+    const std::string scenarioFile = (folder / "modem.scenario").string();
+    const std::string journalFile = (folder / "modem.journal").string();
     {
         std::ofstream scenario(scenarioFile, std::ios::binary);
         scenario << "# the library test\nGetModelID.model = \"LIB-TEST\"\nGetModelID.bogus = 1\n"
                     "GetPower.result = 8\nVelNasGetRssiFtm.rssi[0,3,2,850,4] = -655\n";
     }
-    std::remove(journalFile.c_str());
     SetEnvironment("WEXAL_SIM_SCENARIO", scenarioFile);
     SetEnvironment("WEXAL_SIM_JOURNAL", journalFile);
 
@@ -123,8 +121,6 @@ TEST(SimLibraryTest, EveryOperationResolvesAndAnswersFromTheScenario) {
         EXPECT_EQ(lines[3 + i].substr(0, lines[3 + i].find(' ')), calls[i].name);
     }
     EXPECT_EQ(lines[4], "QCWWAN2kConnect path=\"path\" key=\"key\" -> 0");
-    std::remove(scenarioFile.c_str());
-    std::remove(journalFile.c_str());
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
 #include "platform/log_ports.h"
 
 namespace wexal::platform {
@@ -29,16 +29,7 @@ namespace fs = std::filesystem;
 
 class PosixLogStorageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device seed;
-        folder_ = fs::temp_directory_path() / ("wexal-logstorage-" + std::to_string(seed()));
-        fs::create_directories(folder_);
-        ::chmod(folder_.c_str(), 0750);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { ::chmod(folder_.c_str(), 0750); }
     std::wstring Path(const std::string& name) const { return (folder_ / name).wstring(); }
     void Put(const std::string& name, const std::string& bytes) const {
         std::ofstream(folder_ / name, std::ios::binary) << bytes;
@@ -52,7 +43,8 @@ protected:
     }
 
     SystemLogStorage storage_;
-    fs::path folder_;
+    fakes::ScratchFolder scratch_{"logstorage"};
+    fs::path folder_ = scratch_.path();
 };
 
 TEST_F(PosixLogStorageTest, MoveKeepsTheTimesAndNeverReplaces) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fakes/scratch_folder.h"
 #include "platform/posix/sysfs_read.h"
 
 namespace wexal::platform {
@@ -18,16 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchFolder {
+// Attribute stand-ins in a scratch folder of the test's own.
+class AttributeFolder {
 public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/wexal-sysfs-read-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
     std::string File(const std::string& name, const std::string& bytes) const {
         std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
         return path_ + "/" + name;
@@ -45,11 +39,12 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    std::string path_;
+    fakes::ScratchFolder scratch_{"sysfs-read"};
+    std::string path_ = scratch_.string();
 };
 
 TEST(ReadSysfsFile, ReadsRegularFilesUpToTheBoundAndRefusesEverythingElse) {
-    ScratchFolder folder;
+    AttributeFolder folder;
     const std::string page(kSysfsAttributeLimit, 'p');
     struct Case {
         const char* name;

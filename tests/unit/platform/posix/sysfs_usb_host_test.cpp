@@ -3,11 +3,13 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fakes/scratch_folder.h"
 #include "platform/posix/dmi_host_identity.h"
 #include "platform/posix/sysfs_usb_host.h"
 #include "platform/usb_requests.h"
@@ -125,20 +127,18 @@ TEST(SysfsUsbHost, MissingSysfsGivesAnEmptyRecord) {
 class TemporaryTree {
 public:
     TemporaryTree() {
-        char pattern[] = "/tmp/wexal-sysfs-XXXXXX";
-        root_ = mkdtemp(pattern);
         Device("usb1", {{"idVendor", "1d6b"}, {"bDeviceClass", "09"}, {"maxchild", "1"}, {"speed", "5000"}});
     }
-    ~TemporaryTree() { std::system(("rm -rf '" + root_ + "'").c_str()); }
     void Device(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attributes) {
         const std::string dir = root_ + "/bus/usb/devices/" + name;
-        std::system(("mkdir -p '" + dir + "/power'").c_str());
+        std::filesystem::create_directories(dir + "/power");
         for (const auto& [file, value] : attributes) std::ofstream(dir + "/" + file) << value << "\n";
     }
     const std::string& root() const { return root_; }
 
 private:
-    std::string root_;
+    fakes::ScratchFolder scratch_{"sysfs"};
+    std::string root_ = scratch_.string();
 };
 
 struct LinkCase {
@@ -255,7 +255,7 @@ TEST(DmiHostIdentity, BlankOrNulValuesAreNotSetAndALineBreakEndsTheValue) {
         SCOPED_TRACE(c.name);
         TemporaryTree tree;
         const std::string dmi = tree.root() + "/class/dmi/id";
-        std::system(("mkdir -p '" + dmi + "'").c_str());
+        std::filesystem::create_directories(dmi);
         std::ofstream(dmi + "/sys_vendor", std::ios::binary) << c.bytes;
         int visits = 0;
         DmiHostIdentity(tree.root()).VisitComputerSystem([&](HostObject& object) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "fakes/scratch_folder.h"
 #include "platform/system_ports.h"
 
 namespace wexal::platform {
@@ -33,14 +34,6 @@ private:
     bool redirected_ = false;
 };
 
-std::wstring TempFileName() {
-    wchar_t folder[MAX_PATH] = {};
-    wchar_t name[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"wxc", 0, name);
-    return name;
-}
-
 // What another handle on the file reads right now.
 std::string ReadWhileOpen(const std::wstring& path) {
     HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -64,7 +57,8 @@ std::string Drain(HANDLE readEnd) {
 }
 
 TEST_F(RedirectedOutput, AFileGetsTheLinesBytesAtOnce) {
-    const std::wstring path = TempFileName();
+    const fakes::ScratchFolder folder("console");
+    const std::wstring path = (folder / "output.txt").wstring();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -78,7 +72,6 @@ TEST_F(RedirectedOutput, AFileGetsTheLinesBytesAtOnce) {
     EXPECT_EQ(ReadWhileOpen(path), "  Searching for device...\r\n\r\na\nb\tc\r");
 
     CloseHandle(file);
-    DeleteFileW(path.c_str());
 }
 
 TEST_F(RedirectedOutput, APipeGetsEachWriteBeforeWriteReturns) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
 #include "platform/log_ports.h"
 
 namespace wexal::platform {
@@ -25,23 +26,7 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
 
 class Win32LogStorageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH] = {};
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        folder_ = std::wstring(temp) + L"wexal-logports-" + std::to_wstring(GetCurrentProcessId());
-        ASSERT_EQ(storage_.CreateFolder(folder_), FolderResult::Created);
-    }
-    void TearDown() override {
-        for (const LogFolderEntry& entry : storage_.List(folder_, L"")) {
-            const std::wstring path = folder_ + L"\\" + entry.name;
-            if (entry.isFolder) {
-                RemoveDirectoryW(path.c_str());
-            } else {
-                DeleteFileW(path.c_str());
-            }
-        }
-        RemoveDirectoryW(folder_.c_str());
-    }
+    void SetUp() override { ASSERT_EQ(storage_.CreateFolder(folder_), FolderResult::Created); }
     std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
     std::unique_ptr<LogFile> Open(const wchar_t* name, OpenMode mode) {
         OpenFailure failure = OpenFailure::None;
@@ -61,7 +46,8 @@ protected:
     }
 
     SystemLogStorage storage_;
-    std::wstring folder_;
+    fakes::ScratchFolder scratch_{"logports"};
+    std::wstring folder_ = (scratch_ / "logs").wstring();
 };
 
 TEST_F(Win32LogStorageTest, OpenAppendsOrTruncates) {
