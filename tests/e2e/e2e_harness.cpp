@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 extern char** environ;
 
@@ -90,12 +89,11 @@ void CopyPrefix(const fs::path& from, const fs::path& to) {
 // One wine prefix for the whole test binary, so its runs' logs land in its
 // own ProgramData. Making one takes seconds: when ctest has made one ahead
 // (in the build folder, or WEXAL_E2E_WINE_TEMPLATE names one), each binary
-// starts from a copy of it. The
-// prefix goes when the binary exits, if a run used it; the object that knows
-// its path removes it, so the path is never read after it is gone.
+// starts from a copy of it. The prefix goes when the binary exits; the
+// object that knows its path removes it, so the path is never read after it
+// is gone.
 struct SharedPrefix {
-    SharedPrefix() : path(fs::temp_directory_path().string() + "/wexal-e2e-wine-XXXXXX") {
-        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp failed");
+    SharedPrefix() {
         const char* named = std::getenv("WEXAL_E2E_WINE_TEMPLATE");
         const std::string model = named && *named ? named : WEXAL_E2E_WINE_TEMPLATE_DIR;
         if (fs::is_regular_file(model + "/system.reg")) CopyPrefix(model, path);
@@ -115,10 +113,9 @@ struct SharedPrefix {
             pid_t pid = 0;
             if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp) == 0) waitpid(pid, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
     }
-    std::string path;
+    fakes::ScratchFolder folder{"e2e-wine"};
+    std::string path = folder.string();
     bool used = false;
 };
 
@@ -160,17 +157,9 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 ToolEnvironment::ToolEnvironment() {
-    std::string base = fs::temp_directory_path().string() + "/wexal-e2e-XXXXXX";
-    if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = base;
     for (const char* sub : {"home", "config", "state", "cache", "data", "registry", "appdata"}) {
         fs::create_directories(dir_ + "/" + sub);
     }
-}
-
-ToolEnvironment::~ToolEnvironment() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
 }
 
 void ToolEnvironment::SetScenario(const std::string& text) { WriteFile("scenario.txt", text); }

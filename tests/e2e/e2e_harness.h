@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes/scratch_folder.h"
+
 namespace wexal::e2e {
 
 // The tool starts with the signal dispositions of a terminal's foreground
@@ -44,9 +46,6 @@ struct ToolRun {
 class ToolEnvironment {
 public:
     ToolEnvironment();
-    ~ToolEnvironment();
-    ToolEnvironment(const ToolEnvironment&) = delete;
-    ToolEnvironment& operator=(const ToolEnvironment&) = delete;
 
     // The private folder (no trailing slash).
     const std::string& dir() const { return dir_; }
@@ -101,7 +100,8 @@ private:
     ToolRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) const;
     std::vector<std::string> BaseEnvironment() const;
 
-    std::string dir_;
+    fakes::ScratchFolder folder_{"e2e"};
+    std::string dir_ = folder_.string();
     std::vector<std::string> extraEnvironment_;
     std::string nativeExe_;
     std::string windowsExe_;
