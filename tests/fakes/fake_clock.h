@@ -26,6 +26,18 @@ public:
         ticks += taken;
         now += static_cast<int64_t>(taken / 1000);
     }
+    // As the port does by default, the whole milliseconds that cover the
+    // pause; a clock that `sleepsToTheMicrosecond` records it in
+    // `microsecondSleeps` and moves the counter alone, by what was asked and
+    // `sleepOverrunUs` more (set `counterFollowsTicks` off with it).
+    void SleepMicroseconds(uint32_t microseconds) override {
+        if (!sleepsToTheMicrosecond) return Sleep((microseconds + 999) / 1000);
+        {
+            std::lock_guard<std::mutex> lock(sleepsMutex_);
+            microsecondSleeps.push_back(microseconds);
+        }
+        counter += int64_t{microseconds} + sleepOverrunUs;
+    }
     // Calendar time, `nowStep` seconds later on every reading.
     int64_t Now() override { return now.fetch_add(nowStep); }
     // `local`, whatever the time; once `localAt` names the calendar time
@@ -61,6 +73,9 @@ public:
     // Written under a lock; read it once the threads that sleep are done.
     std::vector<uint32_t> sleeps;
     uint32_t sleepOverrun = 0;
+    bool sleepsToTheMicrosecond = false;
+    std::vector<uint32_t> microsecondSleeps;
+    uint32_t sleepOverrunUs = 0;
     std::atomic<uint64_t> ticks{1000};
     std::atomic<int64_t> now{1709629623};  // 2024-03-05 09:07:03 UTC
     int64_t nowStep = 0;

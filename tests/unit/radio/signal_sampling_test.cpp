@@ -121,27 +121,17 @@ TEST(SignalStrengthSampling, PausesInStepsEndOnTimeWhateverEachStepOverruns) {
     }
 }
 
-// Sleeps to the microsecond on the performance counter alone, each sleep
-// `overrunUs` longer than asked.
-struct MicrosecondClock : fakes::FakeClock {
-    MicrosecondClock() {
-        counterFollowsTicks = false;
-        counter = 0;
-    }
-    void SleepMicroseconds(uint32_t microseconds) override {
-        asked.push_back(microseconds);
-        counter += microseconds + overrunUs;
-    }
-    std::vector<uint32_t> asked;
-    uint32_t overrunUs = 0;
-};
-
 TEST(SignalStrengthSampling, PausesEndToTheMicrosecondWhereTheClockCanSleepSo) {
     for (const uint32_t overrunUs : {0u, 150u}) {
         SCOPED_TRACE(overrunUs);
         RadioTestBench bench;
-        MicrosecondClock clock;
-        clock.overrunUs = overrunUs;
+        // Sleeps to the microsecond on the performance counter alone, each
+        // sleep `overrunUs` longer than asked.
+        fakes::FakeClock clock;
+        clock.sleepsToTheMicrosecond = true;
+        clock.counterFollowsTicks = false;
+        clock.counter = 0;
+        clock.sleepOverrunUs = overrunUs;
         NoRequest termination;
         RadioPorts ports{bench.modem, bench.console, clock};
         ports.termination = &termination;
@@ -151,7 +141,7 @@ TEST(SignalStrengthSampling, PausesEndToTheMicrosecondWhereTheClockCanSleepSo) {
         // Three pauses of 1000 ms, each late by at most its last step's overrun.
         EXPECT_GE(clock.counter, 3000000);
         EXPECT_LE(clock.counter, 3000000 + 3 * overrunUs);
-        for (uint32_t step : clock.asked) EXPECT_LE(step, 25000u);
+        for (uint32_t step : clock.microsecondSleeps) EXPECT_LE(step, 25000u);
     }
 }
 
