@@ -27,7 +27,8 @@ OutputRef<Output> NoOutput(void (*unref)(Output*)) {
 
 // *out receives the answer the modem sent, on success and on a protocol
 // error alike (some error answers carry values, the PIN retries left).
-// `client` gives the client, asked again after a reopened port.
+// `client` gives the client, asked again after a reopened port and after a
+// client the modem no longer knew was allocated anew.
 template <class Client, class Input, class Output, class ClientOf>
 uint32_t Ask(QmiSession& session, const Deadline& deadline, Resend resend, const ClientOf& client,
              void (*start)(Client*, Input*, guint, GCancellable*, GAsyncReadyCallback, gpointer),
@@ -36,9 +37,7 @@ uint32_t Ask(QmiSession& session, const Deadline& deadline, Resend resend, const
              OutputRef<Output>* out) {
     // A port that failed in an earlier operation gets its one reopen here.
     if (session.Failed() && !session.Recover(deadline)) return kPortFailed;
-    const auto send = [&]() -> uint32_t {
-        Client* to = client();
-        if (to == nullptr) return session.MissingClientCode();
+    const auto sendOn = [&](Client* to) -> uint32_t {
         if (!session.IsOpen()) return kNotConnected;
         if (!session.Claim(deadline)) return kTimedOut;
         GAsyncResult* completed = AwaitAsync(
@@ -53,6 +52,14 @@ uint32_t Ask(QmiSession& session, const Deadline& deadline, Resend resend, const
         g_clear_error(&error);
         if (answer) *out = std::move(answer);
         return code;
+    };
+    const auto send = [&]() -> uint32_t {
+        Client* to = client();
+        if (to == nullptr) return session.MissingClientCode();
+        const uint32_t code = sendOn(to);
+        if (!session.RenewForgottenClient(QMI_CLIENT(to), code, deadline) || resend == Resend::kNever) return code;
+        to = client();
+        return to == nullptr ? session.MissingClientCode() : sendOn(to);
     };
     uint32_t code = send();
     if (code == kPortFailed && session.Recover(deadline) && resend == Resend::kAllowed) code = send();

@@ -146,10 +146,25 @@ bool QmiSession::Recover(const Deadline& deadline) {
     // The modem still holds the client IDs of the failed port: they are
     // taken up again, neither allocated anew nor left behind.
     for (int slot = 0; slot < 3; ++slot) {
-        if (kept[slot] != QMI_CID_NONE) Allocate(&slots_[slot], deadline, kept[slot]);
+        if (kept[slot] != QMI_CID_NONE && Allocate(&slots_[slot], deadline, kept[slot]) == kSuccess) {
+            slots_[slot].takenUp = true;
+        }
     }
     failed_ = false;
     return true;
+}
+
+bool QmiSession::RenewForgottenClient(QmiClient* client, uint32_t code, const Deadline& deadline) {
+    // Without an answer the modem has not said whether it knows the ID.
+    if (code == kTimedOut || code == kPortFailed) return false;
+    for (Slot& slot : slots_) {
+        if (slot.client != client || !slot.takenUp) continue;
+        slot.takenUp = false;
+        if (code != ProtocolError(QMI_PROTOCOL_ERROR_INVALID_CLIENT_ID)) return false;
+        Release(&slot, deadline, QMI_DEVICE_RELEASE_CLIENT_FLAGS_NONE);
+        return Allocate(&slot, deadline) == kSuccess;
+    }
+    return false;
 }
 
 uint32_t QmiSession::Allocate(Slot* slot, const Deadline& deadline, guint8 cid) {
@@ -201,17 +216,18 @@ QmiClient* QmiSession::Client(uint32_t bit, const Deadline& deadline) {
     return nullptr;
 }
 
-void QmiSession::Release(Slot* slot, const Deadline& deadline) {
+void QmiSession::Release(Slot* slot, const Deadline& deadline, QmiDeviceReleaseClientFlags flags) {
     if (!slot->client) return;
     if (IsOpen() && !deadline.Expired()) {
         Result released{AwaitAsync(context_, deadline, [&](GCancellable* cancel, GAsyncReadyCallback done, gpointer data) {
-            qmi_device_release_client(device_, slot->client, QMI_DEVICE_RELEASE_CLIENT_FLAGS_RELEASE_CID,
-                                      deadline.LibraryTimeoutSeconds(), cancel, done, data);
+            qmi_device_release_client(device_, slot->client, flags, deadline.LibraryTimeoutSeconds(), cancel, done,
+                                      data);
         })};
         if (released.result) qmi_device_release_client_finish(device_, released.result, nullptr);
     }
     g_object_unref(slot->client);
     slot->client = nullptr;
+    slot->takenUp = false;
 }
 
 void QmiSession::Close(const Deadline& deadline) {
@@ -241,6 +257,7 @@ void QmiSession::Drop() {
     for (Slot& slot : slots_) {
         if (slot.client) g_object_unref(slot.client);
         slot.client = nullptr;
+        slot.takenUp = false;
     }
     if (device_) g_object_unref(device_);
     device_ = nullptr;

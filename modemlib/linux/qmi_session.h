@@ -56,6 +56,13 @@ public:
     // operation, with the client IDs it had, so nothing is left allocated.
     // True when the port is open again.
     bool Recover(const Deadline& deadline);
+    // The answer `code` to a request on `client`. A modem that restarted
+    // behind a reopened port knows none of the client IDs taken up again,
+    // and refuses the first request on each as an invalid client ID: that
+    // client is then forgotten, without a release the modem would refuse
+    // too, and allocated anew, once. True when it was, so the request may
+    // go again on the new client.
+    bool RenewForgottenClient(QmiClient* client, uint32_t code, const Deadline& deadline);
     // The port failed and is not open again: requests answer kPortFailed.
     bool Failed() const { return failed_; }
 
@@ -90,13 +97,17 @@ private:
         uint32_t bit;
         QmiService service;
         QmiClient* client = nullptr;
+        bool takenUp = false;  // its ID came over a reopen, and no answer has confirmed it yet
     };
     QmiClient* Client(uint32_t bit, const Deadline& deadline);
     // CTL Get Version Info on the open device, without taking the port.
     uint32_t AskVersionInfo(const Deadline& deadline, std::vector<int>* services);
     // `cid`: a client ID the modem already gave, taken up without asking.
     uint32_t Allocate(Slot* slot, const Deadline& deadline, guint8 cid = QMI_CID_NONE);
-    void Release(Slot* slot, const Deadline& deadline);
+    // RELEASE_CID gives the ID back to the modem; without it the client is
+    // only taken off the device.
+    void Release(Slot* slot, const Deadline& deadline,
+                 QmiDeviceReleaseClientFlags flags = QMI_DEVICE_RELEASE_CLIENT_FLAGS_RELEASE_CID);
 
     GMainContext* context_;
     QmiDevice* device_ = nullptr;

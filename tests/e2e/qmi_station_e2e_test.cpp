@@ -160,15 +160,16 @@ struct ClientCounts {
     size_t allocated = 0;
     size_t released = 0;
 };
-ClientCounts CountClients(const EmulatedModem& modem) {
+ClientCounts CountClients(const std::vector<std::string>& requests) {
     ClientCounts counts;
-    for (const std::string& line : modem.Requests()) {
+    for (const std::string& line : requests) {
         if (line.size() < 4 || line.compare(line.size() - 4, 4, "-> 0") != 0) continue;
         counts.allocated += line.rfind("CtlAllocateCid", 0) == 0;
         counts.released += line.rfind("CtlReleaseCid", 0) == 0;
     }
     return counts;
 }
+ClientCounts CountClients(const EmulatedModem& modem) { return CountClients(modem.Requests()); }
 
 size_t CountLines(const std::string& text) {
     size_t lines = 0;
@@ -225,13 +226,14 @@ size_t Count(const std::string& text, const std::string& piece) {
 }
 
 // Requests of the journal that start with `name` and succeeded.
-size_t Succeeded(const EmulatedModem& modem, const std::string& name) {
+size_t Succeeded(const std::vector<std::string>& requests, const std::string& name) {
     size_t count = 0;
-    for (const std::string& line : modem.Requests()) {
+    for (const std::string& line : requests) {
         count += line.rfind(name + " ", 0) == 0 && line.size() >= 4 && line.compare(line.size() - 4, 4, "-> 0") == 0;
     }
     return count;
 }
+size_t Succeeded(const EmulatedModem& modem, const std::string& name) { return Succeeded(modem.Requests(), name); }
 
 TEST(QmiStationE2e, TheToolInterruptedMidRunGivesTheModemBackAllItTook) {
     WEXAL_REQUIRE_QMI();
@@ -378,33 +380,58 @@ TEST(QmiStationE2e, ARunKeepsEveryAnswerWhileOtherRunsOpenAndCloseThePort) {
 }
 
 // The modem goes away and comes back on the same port between two
-// operations of a run (a device re-enumerated under its link): the next
-// operation opens the port again with a new MBIM OPEN, once, and is
-// answered.
-TEST(QmiStationE2e, AnMbimModemThatComesBackOnItsPortIsOpenedAgain) {
+// operations of a run (a device re-enumerated under its link, a modem that
+// restarted): the next operation opens the port again, once, and is
+// answered. Over MBIM with a new MBIM OPEN; over QMI the modem that came
+// back knows none of the client IDs the run had, so the client it refuses
+// is allocated anew, and released at the end like any other.
+TEST(QmiStationE2e, AModemThatComesBackOnItsPortIsOpenedAgain) {
     WEXAL_REQUIRE_DRIVER();
-    ToolEnvironment env;
-    const std::string link = env.Path("modem-port");
-    std::optional<EmulatedModem> modem;
-    modem.emplace(env, "", Protocol::kMbim, link);
-    Driver driver(env, "read-after-signal", false);
-    ASSERT_TRUE(driver.WaitReady()) << driver.Err();
-    modem.reset();
-    modem.emplace(env, "", Protocol::kMbim, link);
-    driver.Signal(SIGTERM);
-    EXPECT_EQ(driver.Wait(), 0) << driver.Err();
-    EXPECT_NE(driver.Out().find("before 0\nafter 0\n"), std::string::npos) << driver.Out();
-    // The modem that came back was opened once, read, and closed.
-    const std::vector<std::string> requests = modem->Requests();
-    const auto back = std::find_if(requests.rbegin(), requests.rend(), [](const std::string& line) {
-        return line.rfind("MbimOpen", 0) == 0;
-    });
-    ASSERT_NE(back, requests.rend());
-    EXPECT_EQ(std::count_if(requests.rbegin(), back, [](const std::string& line) {
-                  return line.rfind("MbimSignalState query", 0) == 0;
-              }),
-              1);
-    EXPECT_EQ(requests.back().rfind("MbimClose", 0), 0u) << requests.back();
+    for (const Station& station : kStations) {
+        if (!Reachable(station.path)) continue;
+        SCOPED_TRACE(station.name);
+        ToolEnvironment env;
+        const std::string link = env.Path("modem-port");
+        std::optional<EmulatedModem> modem;
+        modem.emplace(env, "", station.protocol, link);
+        if (RunsAsNobody(station.path)) ShareWithNobody(env, *modem);
+        Driver driver(env, "read-after-signal", RunsAsNobody(station.path));
+        ASSERT_TRUE(driver.WaitReady()) << driver.Err();
+        modem.reset();
+        // The journal goes on; what the modem that came back saw follows.
+        const size_t earlier = env.Exists("qmi-journal.txt") ? Lines(env.ReadFile("qmi-journal.txt")).size() : 0;
+        modem.emplace(env, "", station.protocol, link);
+        if (RunsAsNobody(station.path)) ShareWithNobody(env, *modem);
+        driver.Signal(SIGTERM);
+        EXPECT_EQ(driver.Wait(), 0) << driver.Err();
+        EXPECT_NE(driver.Out().find("before 0\nafter 0\n"), std::string::npos) << driver.Out();
+        std::vector<std::string> requests = modem->Requests();
+        ASSERT_GE(requests.size(), earlier);
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(earlier));
+        ASSERT_FALSE(requests.empty());
+        // One reading answered, and nothing left behind.
+        EXPECT_EQ(Succeeded(requests, station.signalMessage), 1u);
+        if (station.protocol == Protocol::kMbim) {
+            const auto back = std::find_if(requests.rbegin(), requests.rend(), [](const std::string& line) {
+                return line.rfind("MbimOpen", 0) == 0;
+            });
+            ASSERT_NE(back, requests.rend());
+            EXPECT_EQ(std::count_if(requests.rbegin(), back, [](const std::string& line) {
+                          return line.rfind("MbimSignalState query", 0) == 0;
+                      }),
+                      1);
+            EXPECT_EQ(requests.back().rfind("MbimClose", 0), 0u) << requests.back();
+        } else {
+            const ClientCounts counts = CountClients(requests);
+            EXPECT_EQ(counts.allocated, 1u);
+            EXPECT_EQ(counts.released, counts.allocated);
+            // Each release named a client the modem had: none twice.
+            EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const std::string& line) {
+                          return line.rfind("CtlReleaseCid", 0) == 0;
+                      }),
+                      static_cast<std::ptrdiff_t>(counts.released));
+        }
+    }
 }
 
 struct FailedPortCase {
