@@ -1,54 +1,14 @@
-// Finding the ports, opening one, allocating the clients, closing it.
-#include <cstring>
-
+// Opening a port the router found, allocating the clients, closing it.
 #include "caller_text.h"
-#include "library_messages.h"
 #include "qmi_modem.h"
 #include "qmi_settings.h"
 #include "result_codes.h"
 
 namespace wexal::qmi {
 namespace {
-constexpr size_t kEntryPathSize = 256;
-constexpr size_t kEntryKeySize = 16;
-constexpr size_t kEntrySize = kEntryPathSize + kEntryKeySize;
 constexpr uint32_t kEssentialClients = kClientDms | kClientNas;
 constexpr uint32_t kKnownClients = kClientDms | kClientNas | kClientUim;
 }  // namespace
-
-uint32_t QmiModem::QCWWAN2kEnumerateDevices(uint8_t* count, uint8_t* entries) {
-    if (count == nullptr || (entries == nullptr && *count != 0)) return kBadArgument;
-    const std::string root = SysfsRoot();
-    std::vector<QmiPort> ports;
-    if (std::optional<std::string> device = ExplicitDevice()) {
-        ports.push_back(DescribePort(root, *device));
-    } else if (std::optional<std::string> mbim = ExplicitMbimDevice()) {
-        ports.push_back(DescribePort(root, *mbim, PortKind::kMbim));
-    } else {
-        ports = DiscoverPorts(root);
-    }
-    uint8_t stored = 0;
-    for (const QmiPort& port : ports) {
-        if (stored == *count) break;
-        // A path cut to fit would name another file: such a port is left out.
-        if (port.node.size() >= kEntryPathSize) continue;
-        uint8_t* entry = entries + static_cast<size_t>(stored) * kEntrySize;
-        std::memset(entry, 0, kEntrySize);
-        CopyToCaller(reinterpret_cast<char*>(entry), kEntryPathSize, port.node);
-        CopyToCaller(reinterpret_cast<char*>(entry + kEntryPathSize), kEntryKeySize, port.key);
-        ++stored;
-    }
-    *count = stored;
-    return kSuccess;
-}
-
-uint32_t QmiModem::QCWWAN2kConnect(const char* path, const char* key) {
-    if (path == nullptr || *path == '\0') return kBadArgument;
-    // Remembered even when the port does not open yet: VelWWANConnect opens
-    // it again, so the tool's connection attempts also wait for a modem
-    // that is still starting.
-    return ConnectPort(DescribePort(SysfsRoot(), path), Deadline(TimeoutMs()));
-}
 
 uint32_t QmiModem::ConnectPort(const QmiPort& port, const Deadline& deadline) {
     port_ = port;
@@ -65,14 +25,7 @@ uint32_t QmiModem::QCWWANDisconnect() {
 }
 
 void QmiModem::ReportProblem(const std::string& node, PortProblem problem) {
-    if (problem == PortProblem::kNone) {
-        reported_.clear();
-        return;
-    }
-    const std::string line = DescribePortProblem(node, problem, TimeoutMs());
-    if (line == reported_) return;
-    reported_ = line;
-    Say(line);
+    report_(node.c_str(), static_cast<uint32_t>(problem));
 }
 
 void QmiModem::KeepModemManagerAway(const Deadline& deadline) {

@@ -1,10 +1,11 @@
 // The library's C entry points: every operation of the tool's modem ABI, by
 // name, with the C calling convention. One modem serves the process; each
-// call holds it alone and runs its QMI requests on the library's own main
-// context, pushed as the calling thread's default so libqmi attaches its
-// sources there and never to a context of the host program.
+// call holds it alone and runs its requests on the library's own main
+// context, pushed as the calling thread's default so libmbim and libqmi
+// attach their sources there and never to a context of the host program.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "library_messages.h"
@@ -15,10 +16,11 @@
 namespace wexal::qmi {
 namespace {
 
-// libqmi, libmbim and GLib stay loaded for the life of the process once
-// this library has used them: their GObject types cannot be registered
-// twice, so a second load of a freshly loaded libqmi would fail. The tool may unload
-// this library and load it again.
+// libmbim and GLib stay loaded for the life of the process once this
+// library has used them: their GObject types cannot be registered twice,
+// so a second load of a freshly loaded libmbim would fail. The tool may
+// unload this library and load it again. (The QMI half, and libqmi with
+// it, is loaded for good by qmi_half.cpp.)
 void KeepLoaded(const void* symbol) {
     Dl_info info{};
     if (dladdr(symbol, &info) != 0 && info.dli_fname != nullptr) {
@@ -26,19 +28,26 @@ void KeepLoaded(const void* symbol) {
     }
 }
 
+// The tool's log as WEXALSetLogSink gave it, for the QMI half too, which
+// keeps a log sink of its own (its own copy of library_messages.cpp).
+std::atomic<LogSink> gToolLog{nullptr};
+void ToToolLog(const char* line) {
+    if (LogSink sink = gToolLog.load()) sink(line);
+}
+
+void ReportProblem(const char* node, uint32_t problem);
+void ReleasePort();
+
 struct Library {
     Library() {
-        KeepLoaded(reinterpret_cast<const void*>(&qmi_device_new));
         KeepLoaded(reinterpret_cast<const void*>(&mbim_device_new));
-        qmi_utils_set_traces_enabled(FALSE);
-        qmi_utils_set_show_personal_info(FALSE);
         mbim_utils_set_traces_enabled(FALSE);
         mbim_utils_set_show_personal_info(FALSE);
         RouteGlibMessages();
     }
     ~Library() { RestoreGlibMessages(); }
     std::mutex mutex;
-    ModemRouter modem;
+    ModemRouter modem{{ToToolLog, ReportProblem, ReleasePort}};
 };
 
 // Made on the first call and kept until the library itself is unloaded, not
@@ -52,16 +61,25 @@ Library& Instance() {
     return *library;
 }
 
-// Unloaded, or the process ends without a disconnect: the clients still
-// allocated are released first, the modem has few of them.
+// Said by the QMI half during an operation, which holds the lock already.
+void ReportProblem(const char* node, uint32_t problem) {
+    gLibrary->modem.ReportProblem(node, static_cast<PortProblem>(problem));
+}
+
+// The clients still allocated are released first, the modem has few of them.
+void ReleasePort() {
+    if (gLibrary == nullptr) return;
+    std::lock_guard<std::mutex> lock(gLibrary->mutex);
+    g_main_context_push_thread_default(gLibrary->modem.Context());
+    gLibrary->modem.QCWWANDisconnect();
+    g_main_context_pop_thread_default(gLibrary->modem.Context());
+}
+
+// Unloaded, or the process ends without a disconnect: the port is let go
+// before the library goes.
 __attribute__((destructor)) void ReleaseLibrary() {
     if (gLibrary == nullptr) return;
-    {
-        std::lock_guard<std::mutex> lock(gLibrary->mutex);
-        g_main_context_push_thread_default(gLibrary->modem.Context());
-        gLibrary->modem.QCWWANDisconnect();
-        g_main_context_pop_thread_default(gLibrary->modem.Context());
-    }
+    ReleasePort();
     delete gLibrary;
     gLibrary = nullptr;
 }
@@ -97,4 +115,7 @@ private:
 // Not an operation of the modem ABI: the tool, when it finds this, gives the
 // library its log, where the library's reasons for a failed port go beside
 // standard error. A vendor's library has no such export.
-WEXAL_QMI_EXPORT void WEXALSetLogSink(void (*sink)(const char* line)) { wexal::qmi::SetLogSink(sink); }
+WEXAL_QMI_EXPORT void WEXALSetLogSink(void (*sink)(const char* line)) {
+    wexal::qmi::gToolLog.store(sink);
+    wexal::qmi::SetLogSink(sink);
+}

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "caller_text.h"
+#include "client_mask.h"
 #include "composition_record.h"
 #include "mbim_error_codes.h"
 #include "mbim_modem.h"
 #include "pin_records.h"
-#include "qmi_session.h"
 #include "qmi_settings.h"
 #include "result_codes.h"
 

@@ -1,12 +1,16 @@
 #include "modem_router.h"
 
-#include "port_problem.h"
+#include "port_entries.h"
 #include "qmi_settings.h"
 #include "result_codes.h"
 
 namespace wexal::qmi {
 
-uint32_t ModemRouter::QCWWAN2kConnect(const char* path, const char* key) {
+uint32_t ModemRouter::QCWWAN2kEnumerateDevices(uint8_t* count, uint8_t* entries) {
+    return EnumerateControlPorts(count, entries);
+}
+
+uint32_t ModemRouter::QCWWAN2kConnect(const char* path, const char*) {
     if (path == nullptr || *path == '\0') return kBadArgument;
     QmiPort port = DescribePort(SysfsRoot(), path);
     // A port named by its setting speaks that setting's protocol, whatever
@@ -17,7 +21,8 @@ uint32_t ModemRouter::QCWWAN2kConnect(const char* path, const char* key) {
     if (port.kind == PortKind::kQmi) {
         mbim_.QCWWANDisconnect();
         native_ = false;
-        return qmi_.QCWWAN2kConnect(path, key);
+        // Remembered even when the port does not open yet, as below.
+        return qmi_.ConnectPort(port, Deadline(TimeoutMs()));
     }
     return OpenPort(Deadline(TimeoutMs()));
 }
@@ -26,7 +31,7 @@ uint32_t ModemRouter::QCWWAN2kConnect(const char* path, const char* key) {
 // again, so the tool's connection attempts also wait for a modem that is
 // still starting.
 uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
-    qmi_.QCWWANDisconnect();
+    if (qmi_.Loaded()) qmi_.QCWWANDisconnect();
     native_ = true;
     bool hasQmi = false;
     const uint32_t code = mbim_.Open(*port_, deadline, &hasQmi);
@@ -34,7 +39,7 @@ uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
         PortProblem problem = CheckPortNode(port_->node);
         if (problem == PortProblem::kNone && mbim_.PortBusy()) problem = PortProblem::kBusy;
         if (problem == PortProblem::kNone) problem = code == kTimedOut ? PortProblem::kSilent : PortProblem::kNotModem;
-        qmi_.ReportProblem(port_->node, problem);
+        ReportProblem(port_->node, problem);
     }
     if (code != kSuccess || !hasQmi) return code;
     // libqmi opens the port with libmbim itself: one reader at a time.
@@ -44,7 +49,7 @@ uint32_t ModemRouter::OpenPort(const Deadline& deadline) {
 }
 
 uint32_t ModemRouter::QCWWANDisconnect() {
-    qmi_.QCWWANDisconnect();
+    if (qmi_.Loaded()) qmi_.QCWWANDisconnect();
     mbim_.QCWWANDisconnect();
     return kSuccess;
 }

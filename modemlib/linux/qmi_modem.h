@@ -18,6 +18,13 @@ namespace wexal::qmi {
 
 class QmiModem : public modem::ModemApi {
 public:
+    // The line that says why a port failed is said by the library's owner
+    // of the port (the router), once per port and reason for both
+    // protocols: `problem` is a PortProblem.
+    using ProblemReport = void (*)(const char* node, uint32_t problem);
+
+    QmiModem(GMainContext* context, ProblemReport report) : session_(context), report_(report) {}
+
     GMainContext* Context() const { return session_.context(); }
 
     // Every operation of the modem ABI. Connection in connection_operations.cpp,
@@ -28,8 +35,7 @@ public:
 
     // Opens a port already described, over MBIM when it is an MBIM port.
     uint32_t ConnectPort(const QmiPort& port, const Deadline& deadline);
-    // The one line that says why a port failed, once per port and reason;
-    // the MBIM side reports through it too.
+    // Hands a port's problem (or kNone once it opened) to the report.
     void ReportProblem(const std::string& node, PortProblem problem);
     // The end of every exported operation (exports.cpp).
     void EndOperation() { session_.EndOperation(); }
@@ -50,8 +56,8 @@ private:
 
     QmiSession session_;
     ModemManagerInhibition modemManager_{session_.context()};
-    std::optional<QmiPort> port_;  // the port of the last QCWWAN2kConnect
-    std::string reported_;         // the last problem line said, to say it once
+    ProblemReport report_;
+    std::optional<QmiPort> port_;  // the port of the last ConnectPort
 };
 
 }  // namespace wexal::qmi

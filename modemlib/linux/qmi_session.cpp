@@ -44,7 +44,7 @@ bool VersionInfoRefused(uint32_t code) {
 
 }  // namespace
 
-QmiSession::QmiSession() : context_(g_main_context_new()) {}
+QmiSession::QmiSession(GMainContext* context) : context_(g_main_context_ref(context)) {}
 
 QmiSession::~QmiSession() {
     Close(Deadline(0));

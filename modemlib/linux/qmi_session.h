@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client_mask.h"
 #include "deadline.h"
 #include "port_lock.h"
 #include "port_problem.h"
@@ -16,14 +17,11 @@
 
 namespace wexal::qmi {
 
-// The clients VelWWANConnect allocates, as the bits of its mask.
-constexpr uint32_t kClientDms = 1u << 0;
-constexpr uint32_t kClientNas = 1u << 1;
-constexpr uint32_t kClientUim = 1u << 2;
-
 class QmiSession {
 public:
-    QmiSession();
+    // The session runs on `context`, the library's one main context, which
+    // it holds a reference to.
+    explicit QmiSession(GMainContext* context);
     ~QmiSession();
     QmiSession(const QmiSession&) = delete;
     QmiSession& operator=(const QmiSession&) = delete;

@@ -229,6 +229,38 @@ TEST(MbimE2e, AQmiPortNamedBesideAnMbimPortWins) {
     EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + "  IMEI:\t\t\t359072061234567\r\n" + kEnd);
 }
 
+// The QMI half is a second object beside the library, loaded only for a
+// port driven over QMI: the library alone in a folder still reads a native
+// MBIM modem, and for a QMI port says which file it misses.
+TEST(MbimE2e, TheLibraryWithoutItsQmiHalfStillDrivesNativeMbim) {
+    WEXAL_REQUIRE_QMI();
+    const auto alone = [](ToolEnvironment& env) {
+        std::filesystem::create_directory(env.Path("alone"));
+        std::filesystem::copy_file(kQmiLibrary, env.Path("alone/libwexal-qmi.so"));
+        env.AddEnvironment("WEXAL_MODEM_LIBRARY=" + env.Path("alone/libwexal-qmi.so"));
+    };
+    {
+        ToolEnvironment env;
+        EmulatedModem modem(env, "", Protocol::kMbim);
+        alone(env);
+        const ToolRun run = env.Run({"-im"});
+        EXPECT_EQ(run.out, modem.BoundLines() + kComputerText + "  IMEI:\t\t\t359072061234567\r\n" + kEnd);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exitCode, 0);
+    }
+    ToolEnvironment env;
+    EmulatedModem modem(env, "");  // a QMI port
+    alone(env);
+    const ToolRun run = env.Run({"-im"});
+    EXPECT_EQ(run.out, "  Searching for device...\r\n\r\n  Unable to enumerate devices. \r\n\r\n");
+    const std::string missing = "wexal-qmi: cannot drive a port over QMI without " + env.Path("alone/libwexal-qmi-protocol.so");
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_NE(AllLogs(env).find(missing), std::string::npos);
+    // Said once, however often the tool tries to connect.
+    EXPECT_EQ(run.err.find(missing), run.err.rfind(missing)) << run.err;
+    EXPECT_TRUE(modem.Requests().empty());
+}
+
 // A PCIe module whose only control port is wwan0mbim0: sysfs (a recorded-
 // style tree) shows the port below its PCI function, and /dev/wwan0mbim0 is
 // the emulator's pseudo-terminal, bound there in a mount namespace of the

@@ -199,6 +199,10 @@ TEST(QmiE2e, TheToolFallsBackToTheQmiLibraryBesideItOrInstalled) {
             std::filesystem::create_directories(std::filesystem::path(env.Path(layout.libraryCopy)).parent_path());
             std::filesystem::copy_file(buildFolder + "/wexal", env.Path(layout.executable));
             std::filesystem::copy_file(library, env.Path(layout.libraryCopy));
+            // Its QMI half is installed beside it.
+            std::filesystem::copy_file(buildFolder + "/libwexal-qmi-protocol.so",
+                                       std::filesystem::path(env.Path(layout.libraryCopy)).parent_path() /
+                                           "libwexal-qmi-protocol.so");
             env.UseExecutables(env.Path(layout.executable), "");
             loaded = env.Path("usr/bin/../") + WEXAL_INSTALL_LIBDIR + "/wexal/libwexal-qmi.so";
         }
