@@ -1,18 +1,53 @@
 #include "port_discovery.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "sysfs_attribute.h"
 
+// Paths are plain strings here, and the few steps on them are the POSIX
+// calls: std::filesystem would be the largest part of the library a native
+// MBIM run loads, for a handful of joins and one canonical name.
 namespace wexal::qmi {
-namespace fs = std::filesystem;
 namespace {
+
+std::string Join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The last component: "" for a path ending in a slash.
+std::string FileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder of a canonical path; the root is its own parent.
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The resolved absolute name of an existing path, empty when there is none.
+std::string Canonical(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string name = resolved;
+    std::free(resolved);
+    return name;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
 
 constexpr size_t kKeyCapacity = 15;  // 16 bytes with the terminator
 constexpr char kUsbClass[] = "class/usbmisc";
@@ -37,13 +72,14 @@ std::optional<unsigned> Hex(const std::optional<std::string>& text) {
     return static_cast<unsigned>(value);
 }
 
-std::optional<std::string> Attribute(const fs::path& dir, const char* name) {
-    return ReadSysfsAttribute((dir / name).string());
+std::optional<std::string> Attribute(const std::string& dir, const char* name) {
+    return ReadSysfsAttribute(Join(dir, name));
 }
 
-bool IsInside(const fs::path& path, const fs::path& root) {
-    auto [rootEnd, pathIt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    return rootEnd == root.end() && path != root;
+// Both canonical: `path` lies below `root`, component by component.
+bool IsInside(const std::string& path, const std::string& root) {
+    if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return false;
+    return root.back() == '/' || path[root.size()] == '/';
 }
 
 bool Printable(const std::string& text) {
@@ -52,9 +88,9 @@ bool Printable(const std::string& text) {
 
 // Walks from the port's device up the tree to the USB device or the PCI
 // function that carries it, never leaving the sysfs root.
-DeviceIdentity IdentityFrom(fs::path dir, const fs::path& root) {
+DeviceIdentity IdentityFrom(std::string dir, const std::string& root) {
     DeviceIdentity identity;
-    for (; IsInside(dir, root); dir = dir.parent_path()) {
+    for (; IsInside(dir, root); dir = ParentOf(dir)) {
         if (!identity.interfaceNumber) identity.interfaceNumber = Hex(Attribute(dir, "bInterfaceNumber"));
         const auto usbVendor = Hex(Attribute(dir, "idVendor"));
         const auto usbProduct = Hex(Attribute(dir, "idProduct"));
@@ -65,7 +101,7 @@ DeviceIdentity IdentityFrom(fs::path dir, const fs::path& root) {
             identity.serial = Attribute(dir, "serial").value_or("");
             identity.manufacturer = Attribute(dir, "manufacturer").value_or("");
             identity.productName = Attribute(dir, "product").value_or("");
-            identity.sysfsName = dir.filename().string();
+            identity.sysfsName = FileName(dir);
             return identity;
         }
         const auto pciVendor = Hex(Attribute(dir, "vendor"));
@@ -74,7 +110,7 @@ DeviceIdentity IdentityFrom(fs::path dir, const fs::path& root) {
             identity.bus = PortBus::kPcie;
             identity.vendor = *pciVendor;
             identity.product = *pciDevice;
-            identity.sysfsName = dir.filename().string();
+            identity.sysfsName = FileName(dir);
             return identity;
         }
     }
@@ -116,18 +152,12 @@ QmiPort PortFrom(const std::string& name, const DeviceIdentity& identity) {
     return port;
 }
 
-fs::path Canonical(const fs::path& path) {
-    std::error_code error;
-    fs::path resolved = fs::canonical(path, error);
-    return error ? fs::path() : resolved;
-}
-
 // The kind of a USB control port from the driver its interface is bound to.
-std::optional<PortKind> UsbPortKind(const fs::path& classEntry) {
-    const fs::path driver = Canonical(classEntry / "device" / "driver");
+std::optional<PortKind> UsbPortKind(const std::string& classEntry) {
+    const std::string driver = Canonical(Join(classEntry, "device/driver"));
     if (driver.empty()) return std::nullopt;
-    if (driver.filename() == "qmi_wwan") return PortKind::kQmi;
-    if (driver.filename() == "cdc_mbim") return PortKind::kMbim;
+    if (FileName(driver) == "qmi_wwan") return PortKind::kQmi;
+    if (FileName(driver) == "cdc_mbim") return PortKind::kMbim;
     return std::nullopt;
 }
 
@@ -137,16 +167,15 @@ std::optional<PortKind> WwanPortKind(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<QmiPort> PortInClass(const fs::path& root, const char* className, const std::string& name) {
-    const fs::path entry = root / className / name;
-    std::error_code error;
-    if (!fs::exists(entry, error)) return std::nullopt;
+std::optional<QmiPort> PortInClass(const std::string& root, const char* className, const std::string& name) {
+    const std::string entry = Join(Join(root, className), name);
+    if (!Exists(entry)) return std::nullopt;
     const bool usb = std::string(className) == kUsbClass;
     const std::optional<PortKind> kind = usb ? UsbPortKind(entry) : WwanPortKind(name);
     if (!kind) return std::nullopt;
     // A class entry's "device" link leads to its parent device; a WWAN port
     // sits below its WWAN device, which the walk climbs through.
-    fs::path start = Canonical(entry / "device");
+    std::string start = Canonical(Join(entry, "device"));
     if (start.empty()) start = Canonical(entry);
     QmiPort port = PortFrom(name, IdentityFrom(start, Canonical(root)));
     port.kind = *kind;
@@ -178,12 +207,14 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
-std::vector<std::string> Names(const fs::path& dir, bool (*wanted)(const std::string&)) {
+std::vector<std::string> Names(const std::string& dir, bool (*wanted)(const std::string&)) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (wanted(name)) names.push_back(std::move(name));
+    if (DIR* folder = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && wanted(name)) names.push_back(std::move(name));
+        }
+        closedir(folder);
     }
     std::sort(names.begin(), names.end(), NaturalLess);
     return names;
@@ -195,12 +226,12 @@ bool IsWwanControl(const std::string& name) { return WwanPortKind(name).has_valu
 }  // namespace
 
 std::vector<QmiPort> DiscoverPorts(const std::string& sysfsRoot) {
-    const fs::path root(sysfsRoot);
+    const std::string& root = sysfsRoot;
     std::vector<QmiPort> found;
-    for (const std::string& name : Names(root / kUsbClass, IsCdcWdm)) {
+    for (const std::string& name : Names(Join(root, kUsbClass), IsCdcWdm)) {
         if (auto port = PortInClass(root, kUsbClass, name)) found.push_back(std::move(*port));
     }
-    for (const std::string& name : Names(root / kWwanClass, IsWwanControl)) {
+    for (const std::string& name : Names(Join(root, kWwanClass), IsWwanControl)) {
         if (auto port = PortInClass(root, kWwanClass, name)) found.push_back(std::move(*port));
     }
     // QMI ports first: a modem that offers both is driven over QMI.
@@ -209,8 +240,8 @@ std::vector<QmiPort> DiscoverPorts(const std::string& sysfsRoot) {
 }
 
 QmiPort DescribePort(const std::string& sysfsRoot, const std::string& node, PortKind assumed) {
-    const std::string name = fs::path(node).filename().string();
-    const fs::path root(sysfsRoot);
+    const std::string name = FileName(node);
+    const std::string& root = sysfsRoot;
     if (node == "/dev/" + name && !name.empty()) {
         for (const char* className : {kUsbClass, kWwanClass}) {
             if (auto port = PortInClass(root, className, name)) return *port;
