@@ -75,12 +75,13 @@ std::vector<LogFolderEntry> EarlierLogs(const std::wstring& folder) {
     TbdState& state = State();
     const std::wstring extension = tbd::ExtensionOf(state.szLogFilePath, Separator());
     const bool ignoreCase = Storage().NamesIgnoreCase();
-    std::vector<LogFolderEntry> logs;
-    for (auto& entry : Storage().List(folder, state.szLoggerName)) {
-        if (entry.isFolder || entry.isLink) continue;
-        if (!tbd::IsLogName(entry.name, state.szLoggerName, extension, ignoreCase)) continue;
-        logs.push_back(std::move(entry));
-    }
+    std::vector<LogFolderEntry> logs = Storage().List(folder, state.szLoggerName);
+    logs.erase(std::remove_if(logs.begin(), logs.end(),
+                              [&](const LogFolderEntry& entry) {
+                                  return entry.isFolder || entry.isLink ||
+                                         !tbd::IsLogName(entry.name, state.szLoggerName, extension, ignoreCase);
+                              }),
+               logs.end());
     return logs;
 }
 
@@ -117,11 +118,14 @@ void SweepEarlierLogs(const std::wstring& folder) {
         const LogFolderEntry* swept;  // null for a file already in the archive
         std::wstring archived;        // that file's name
     };
+    std::vector<LogFolderEntry> inArchive = ArchiveEntries(archive);
     std::vector<Ranked> ranked;
-    for (auto& entry : ArchiveEntries(archive)) ranked.push_back({entry.creationOrder, nullptr, std::move(entry.name)});
+    ranked.reserve(inArchive.size() + logs.size());
+    for (auto& entry : inArchive) ranked.push_back({entry.creationOrder, nullptr, std::move(entry.name)});
     for (const auto& log : logs) ranked.push_back({log.creationOrder, &log, std::wstring()});
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order > b.order; });
     std::vector<std::wstring> trimmed;
+    trimmed.reserve(ranked.size() > keep ? ranked.size() - keep : 0);
     size_t kept = 0;
     for (const Ranked& entry : ranked) {
         if (entry.swept == nullptr) {
@@ -132,9 +136,9 @@ void SweepEarlierLogs(const std::wstring& folder) {
             }
             continue;
         }
-        const std::wstring full = JoinPath(folder, entry.swept->name, Separator());
+        std::wstring full = JoinPath(folder, entry.swept->name, Separator());
         if (kept >= keep) {
-            trimmed.push_back(full);
+            trimmed.push_back(std::move(full));
             continue;
         }
         // Another run's open log stays, and takes no place in the archive.

@@ -1,6 +1,7 @@
 #include "common/toolbox/tbd_log_names.h"
 
 #include <cwctype>
+#include <string_view>
 
 #include "common/toolbox/tbd_paths.h"
 
@@ -11,7 +12,7 @@ bool SameChar(wchar_t a, wchar_t b, bool ignoreCase) {
     return a == b || (ignoreCase && std::towlower(a) == std::towlower(b));
 }
 
-bool MatchesAt(const std::wstring& text, size_t at, const std::wstring& part, bool ignoreCase) {
+bool MatchesAt(std::wstring_view text, size_t at, std::wstring_view part, bool ignoreCase) {
     if (at > text.size() || text.size() - at < part.size()) return false;
     for (size_t i = 0; i < part.size(); ++i) {
         if (!SameChar(text[at + i], part[i], ignoreCase)) return false;
@@ -19,7 +20,7 @@ bool MatchesAt(const std::wstring& text, size_t at, const std::wstring& part, bo
     return true;
 }
 
-bool Digits(const std::wstring& text, size_t from, size_t count) {
+bool Digits(std::wstring_view text, size_t from, size_t count) {
     if (text.size() < from + count) return false;
     for (size_t i = from; i < from + count; ++i) {
         if (text[i] < L'0' || text[i] > L'9') return false;
@@ -28,7 +29,7 @@ bool Digits(const std::wstring& text, size_t from, size_t count) {
 }
 
 // "2025-07-04_09.05.03.007", optionally followed by "_<counter>".
-bool IsStamp(const std::wstring& text) {
+bool IsStamp(std::wstring_view text) {
     static const wchar_t kPicture[] = L"dddd-dd-dd_dd.dd.dd.ddd";
     constexpr size_t kLength = sizeof kPicture / sizeof kPicture[0] - 1;
     if (text.size() < kLength) return false;
@@ -40,43 +41,48 @@ bool IsStamp(const std::wstring& text) {
     return text[kLength] == L'_' && counterDigits > 0 && counterDigits <= 9 && Digits(text, kLength + 1, counterDigits);
 }
 
-}  // namespace
-
-size_t FindInName(const std::wstring& name, const std::wstring& part, bool ignoreCase) {
+size_t FindIn(std::wstring_view name, std::wstring_view part, bool ignoreCase) {
     for (size_t at = 0; at + part.size() <= name.size(); ++at) {
         if (MatchesAt(name, at, part, ignoreCase)) return at;
     }
     return std::wstring::npos;
 }
 
+}  // namespace
+
+size_t FindInName(const std::wstring& name, const std::wstring& part, bool ignoreCase) {
+    return FindIn(name, part, ignoreCase);
+}
+
+// Views into the name, no copies: a sweep asks this of every file in the folder.
 bool IsLogName(const std::wstring& name, const std::wstring& loggerName, const std::wstring& extension,
                bool ignoreCase) {
     if (loggerName.empty() || !MatchesAt(name, 0, loggerName, ignoreCase)) return false;
-    std::wstring rest = name.substr(loggerName.size());
+    std::wstring_view rest = std::wstring_view(name).substr(loggerName.size());
     bool extensionSeen = false;
 
     size_t marker = std::wstring::npos;
     size_t markerLength = 0;
-    for (const std::wstring word : {L"_Saved", L"_BACKUP"}) {
-        const size_t at = FindInName(rest, word, ignoreCase);
+    for (const std::wstring_view word : {std::wstring_view(L"_Saved"), std::wstring_view(L"_BACKUP")}) {
+        const size_t at = FindIn(rest, word, ignoreCase);
         if (at < marker) {
             marker = at;
             markerLength = word.size();
         }
     }
     if (marker != std::wstring::npos) {
-        const std::wstring tail = rest.substr(marker + markerLength);
+        const std::wstring_view tail = rest.substr(marker + markerLength);
         if (!tail.empty()) {
             if (extension.empty() || tail.size() != extension.size() || !MatchesAt(tail, 0, extension, ignoreCase)) {
                 return false;
             }
             extensionSeen = true;
         }
-        rest.resize(marker);
+        rest = rest.substr(0, marker);
     }
     if (!extension.empty() && rest.size() >= extension.size() &&
         MatchesAt(rest, rest.size() - extension.size(), extension, ignoreCase)) {
-        rest.resize(rest.size() - extension.size());
+        rest.remove_suffix(extension.size());
         extensionSeen = true;
     }
     if (!extension.empty() && !extensionSeen) return false;

@@ -41,8 +41,12 @@ std::wstring WithoutExtension(const std::wstring& path, wchar_t separator) {
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name, wchar_t separator) {
     size_t skip = 0;
     while (skip < name.size() && name[skip] == separator) ++skip;
-    std::wstring joined = folder;
-    if (!folder.empty() && skip < name.size() && folder.back() != separator) joined.push_back(separator);
+    const bool between = !folder.empty() && skip < name.size() && folder.back() != separator;
+    // One allocation: a sweep joins a path for each of thousands of earlier logs.
+    std::wstring joined;
+    joined.reserve(folder.size() + between + (name.size() - skip));
+    joined.append(folder);
+    if (between) joined.push_back(separator);
     joined.append(name, skip, std::wstring::npos);
     return Bounded(std::move(joined));
 }
