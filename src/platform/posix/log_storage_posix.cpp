@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -27,8 +28,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/calendar_fields.h"
 #include "platform/log_ports.h"
@@ -83,12 +86,13 @@ struct FolderHandle {
 };
 
 // A name in a folder: relative to the held folder when there is one, else
-// the whole path (relative to the current directory).
+// the whole path (relative to the current directory). The name is the tail
+// of a native path that the step's caller holds.
 struct Place {
     std::shared_ptr<FolderHandle> folder;
-    std::string name;
+    const char* name = "";
     int at() const { return folder ? folder->fd : AT_FDCWD; }
-    const char* c_str() const { return name.c_str(); }
+    const char* c_str() const { return name; }
 };
 
 // Another open of the file holds a flock on it (flock locks belong to one
@@ -274,10 +278,10 @@ FolderTrust TrustOf(const struct stat& info) { return JudgeFolder(info); }
 // The folders found trusted, held open by their path.
 struct SystemLogStorage::HeldFolders {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<FolderHandle>> byPath;
-    // The files the last listings of their folders found, by path, with the
-    // number of the listing.
-    std::map<std::string, std::pair<FileIdentity, uint64_t>> listed;
+    std::map<std::string, std::shared_ptr<FolderHandle>, std::less<>> byPath;
+    // The files the last listings of their folders found, by native path,
+    // with the number of the listing.
+    std::unordered_map<std::string, std::pair<FileIdentity, uint64_t>> listed;
     uint64_t listings = 0;
     // The kernel's lock list, read while a large folder is still being
     // described, and the listing whose names were all known before the read.
@@ -287,15 +291,15 @@ struct SystemLogStorage::HeldFolders {
     };
     std::optional<LocksAhead> locksAhead;
 
-    Place Resolve(const std::wstring& path) {
-        const std::string native = ToNativePath(path);
+    // The place stays valid while `native` does.
+    Place Resolve(const std::string& native) {
         const size_t slash = native.rfind('/');
         if (slash != std::string::npos && slash + 1 < native.size()) {
             std::lock_guard<std::mutex> lock(mutex);
-            auto found = byPath.find(native.substr(0, slash == 0 ? 1 : slash));
-            if (found != byPath.end()) return Place{found->second, native.substr(slash + 1)};
+            auto found = byPath.find(std::string_view(native).substr(0, slash == 0 ? 1 : slash));
+            if (found != byPath.end()) return Place{found->second, native.c_str() + slash + 1};
         }
-        return Place{nullptr, native};
+        return Place{nullptr, native.c_str()};
     }
     // Runs the step (true when it succeeded) in the path's held folder. The
     // folder is not looked at before every step: only when a step fails
@@ -304,7 +308,11 @@ struct SystemLogStorage::HeldFolders {
     // is held) and the step runs once more on the whole path.
     template <class Step>
     bool Through(const std::wstring& path, const Step& step) {
-        const Place place = Resolve(path);
+        return Through(ToNativePath(path), step);
+    }
+    template <class Step>
+    bool Through(const std::string& native, const Step& step) {
+        const Place place = Resolve(native);
         if (step(place)) return true;
         if (errno != ENOENT || !place.folder) return false;
         struct stat info {};
@@ -319,25 +327,40 @@ struct SystemLogStorage::HeldFolders {
             }
         }
         errno = ENOENT;
-        return step(Place{nullptr, ToNativePath(path)});
+        return step(Place{nullptr, native.c_str()});
     }
-    // The identity a listing found for the file at the path, with the
-    // listing's number, taken: it serves one deletion. Null when no listing told.
-    std::optional<std::pair<FileIdentity, uint64_t>> TakeListed(const std::wstring& path) {
+    // The identity a listing found for the file at each path, with the
+    // listing's number, taken: it serves one deletion; null when no listing
+    // told. Under one lock for the whole batch: the lookups then wait for
+    // memory side by side rather than one after another.
+    void TakeListed(const std::vector<std::string>& natives,
+                    std::vector<std::optional<std::pair<FileIdentity, uint64_t>>>* identities) {
+        identities->assign(natives.size(), std::nullopt);
         std::lock_guard<std::mutex> lock(mutex);
-        auto found = listed.find(ToNativePath(path));
-        if (found == listed.end()) return std::nullopt;
-        const auto identity = found->second;
-        listed.erase(found);
-        return identity;
+        for (size_t i = 0; i < natives.size(); ++i) {
+            auto found = listed.find(natives[i]);
+            if (found == listed.end()) continue;
+            (*identities)[i] = found->second;
+            listed.erase(found);
+        }
     }
     uint64_t StartListing() {
         std::lock_guard<std::mutex> lock(mutex);
         return ++listings;
     }
-    void Remember(std::string path, const FileIdentity& identity, uint64_t listing) {
+    // The described files of one listing, their names under the folder's
+    // path (which ends in a separator).
+    void Remember(const std::string& prefix, const std::vector<std::string>& names, const std::vector<char>& described,
+                  const std::vector<FileIdentity>& identities, uint64_t listing) {
         std::lock_guard<std::mutex> lock(mutex);
-        listed[std::move(path)] = {identity, listing};
+        listed.reserve(listed.size() + names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (described[i] == 0) continue;
+            std::string path;
+            path.reserve(prefix.size() + names[i].size());
+            path.append(prefix).append(names[i]);
+            listed[std::move(path)] = {identities[i], listing};
+        }
     }
     // Reading the lock list waits for the kernel (an RCU grace period, tens
     // of milliseconds on a busy machine) while costing almost nothing: a
@@ -448,29 +471,31 @@ std::vector<LogFolderEntry> SystemLogStorage::List(const std::wstring& folder, c
     std::vector<std::string> names;
     std::vector<LogFolderEntry> entries;
     while (dirent* item = ::readdir(directory)) {
-        const std::string name = item->d_name;
+        std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         LogFolderEntry entry;
         entry.name = FromNativeBytes(name);
         if (entry.name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
-        names.push_back(name);
+        names.push_back(std::move(name));
         entries.push_back(std::move(entry));
     }
     if (names.size() > kLocksReadAheadFrom) held_->ReadLocksAhead(listing);
     std::vector<FileIdentity> identities(names.size());
     const std::vector<char> described = DescribeAll(::dirfd(directory), names, &entries, &identities);
     ::closedir(directory);
-    // An entry removed between the listing and its description is left out.
-    std::vector<LogFolderEntry> present;
-    present.reserve(entries.size());
     std::string prefix = ToNativePath(folder.empty() ? std::wstring(L".") : folder);
     if (prefix.back() != '/') prefix += '/';
+    held_->Remember(prefix, names, described, identities, listing);
+    // An entry removed between the listing and its description is left out
+    // (in place: a copy of thousands of entries is as many fresh pages).
+    size_t present = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (described[i] == 0) continue;
-        held_->Remember(prefix + names[i], identities[i], listing);
-        present.push_back(std::move(entries[i]));
+        if (present != i) entries[present] = std::move(entries[i]);
+        ++present;
     }
-    return present;
+    entries.resize(present);
+    return entries;
 }
 
 namespace {
@@ -496,9 +521,11 @@ MoveResult MoveFile(const Place& source, const Place& target) {
 }  // namespace
 
 MoveResult SystemLogStorage::Move(const std::wstring& from, const std::wstring& to) {
+    // The source's place is used again in the target's step.
+    const std::string nativeFrom = ToNativePath(from);
     Place source;
     struct stat info {};
-    if (!held_->Through(from, [&](const Place& place) {
+    if (!held_->Through(nativeFrom, [&](const Place& place) {
             source = place;
             return ::fstatat(place.at(), place.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         }) ||
@@ -529,32 +556,47 @@ void SystemLogStorage::DeleteUnused(const std::vector<std::wstring>& paths, cons
     // A list read ahead serves the files listed before it was read: a logger
     // locks only the new log it has just made, so a file that was already
     // there holds no lock the list missed (it may have lost one since, and
-    // then stays for the next sweep). Any other file is probed by itself.
+    // then stays for the next sweep). Any other file is probed by itself, and
+    // so is every file while the list read ahead still waits for the kernel:
+    // the deletions need not wait for it.
     std::optional<ExclusivelyLocked> locked;
     uint64_t listedBy = UINT64_MAX;
+    std::optional<HeldFolders::LocksAhead> ahead;
     if (paths.size() > kProbedOneByOne) {
-        if (std::optional<HeldFolders::LocksAhead> ahead = held_->TakeLocksAhead()) {
-            locked = ahead->list.get();
-            listedBy = ahead->afterListing;
-        } else {
-            locked = ExclusivelyLocked::Read();
-        }
+        ahead = held_->TakeLocksAhead();
+        if (!ahead) locked = ExclusivelyLocked::Read();
     }
     // The files were listed just before; a logger starting meanwhile opens a
     // new log, never one of these, so the listing still tells which file a
     // name stands for.
-    for (const std::wstring& path : paths) {
-        if (stop && *stop) return;
-        const auto listed = held_->TakeListed(path);
-        const bool judgedByList = locked && (listedBy == UINT64_MAX || (listed && listed->second <= listedBy));
-        held_->Through(path, [&](const Place& place) {
-            bool inUse = false;
-            if (judgedByList ? !locked->Holds(place, listed ? &listed->first : nullptr, &inUse)
-                             : !LockedByAnotherOpen(place, &inUse)) {
-                return false;
+    // What the listing told of each file is looked up a batch at a time,
+    // apart from the deletions: between system calls every lookup would
+    // miss the caches on its own.
+    constexpr size_t kBatch = 64;
+    std::vector<std::string> natives;
+    std::vector<std::optional<std::pair<FileIdentity, uint64_t>>> identities;
+    for (size_t first = 0; first < paths.size(); first += kBatch) {
+        natives.clear();
+        for (size_t i = first; i < std::min(paths.size(), first + kBatch); ++i) natives.push_back(ToNativePath(paths[i]));
+        held_->TakeListed(natives, &identities);
+        for (size_t i = 0; i < natives.size(); ++i) {
+            if (stop && *stop) return;
+            if (ahead && ahead->list.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                locked = ahead->list.get();
+                listedBy = ahead->afterListing;
+                ahead.reset();
             }
-            return inUse || ::unlinkat(place.at(), place.c_str(), 0) == 0;
-        });
+            const auto& listed = identities[i];
+            const bool judgedByList = locked && (listedBy == UINT64_MAX || (listed && listed->second <= listedBy));
+            held_->Through(natives[i], [&](const Place& place) {
+                bool inUse = false;
+                if (judgedByList ? !locked->Holds(place, listed ? &listed->first : nullptr, &inUse)
+                                 : !LockedByAnotherOpen(place, &inUse)) {
+                    return false;
+                }
+                return inUse || ::unlinkat(place.at(), place.c_str(), 0) == 0;
+            });
+        }
     }
 }
 
