@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "async_wait.h"
+#include "port_file.h"
 #include "port_node.h"
 #include "qmi_error_codes.h"
 #include "result_codes.h"
@@ -61,7 +62,7 @@ uint32_t QmiSession::Open(const std::string& path, const Deadline& deadline, boo
     if (problem_ != PortProblem::kNone) return kPortOpenFailed;
     path_ = path;
     mode_ = overMbim ? QMI_DEVICE_OPEN_FLAGS_MBIM : QMI_DEVICE_OPEN_FLAGS_NONE;
-    GFile* file = g_file_new_for_path(path.c_str());
+    GFile* file = NewPortFile(path);
     // An MBIM pseudo-terminal is opened directly, as the MBIM side opens it.
     uint32_t code = kPortOpenFailed;
     if (!overMbim || !IsPseudoTerminal(path)) code = OpenWith(file, ThroughProxy(mode_), deadline);
@@ -139,7 +140,7 @@ bool QmiSession::Recover(const Deadline& deadline) {
     }
     Drop();
     if (CheckPortNode(path_) != PortProblem::kNone) return false;
-    GFile* file = g_file_new_for_path(path_.c_str());
+    GFile* file = NewPortFile(path_);
     const uint32_t code = viaProxy_ ? OpenWith(file, ThroughProxy(mode_), deadline) : OpenDirect(file, deadline);
     g_object_unref(file);
     if (code != kSuccess) return false;
