@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -202,15 +203,26 @@ TEST_F(PosixLogStorageTest, DeletingManyLeavesEveryRunningLoggersFileAlone) {
 
 TEST_F(PosixLogStorageTest, AFolderOfManyLogsIsSweptAroundEveryLockOldOrNew) {
     // Enough earlier logs for the listing to read the kernel's lock list
-    // while it describes them; one is another run's open log.
-    for (int i = 0; i < 200; ++i) Put("WEXAL " + std::to_string(i) + ".txt", "earlier");
+    // while it describes them, and for two threads to delete them; two are
+    // other runs' open logs, one early and one later in the list.
+    for (int i = 0; i < 300; ++i) Put("WEXAL " + std::to_string(i) + ".txt", "earlier");
     LockingProcess before(folder_ / "WEXAL 7.txt");
+    LockingProcess alsoBefore(folder_ / "WEXAL 250.txt");
     ASSERT_TRUE(before.locked());
+    ASSERT_TRUE(alsoBefore.locked());
     std::vector<std::wstring> paths;
     for (const auto& entry : storage_.List(folder_.wstring(), L"WEXAL")) {
         paths.push_back((folder_ / entry.name).wstring());
     }
-    ASSERT_EQ(paths.size(), 200u);
+    ASSERT_EQ(paths.size(), 300u);
+    auto moveTo = [&paths](const std::wstring& path, size_t index) {
+        auto at = std::find(paths.begin(), paths.end(), path);
+        ASSERT_NE(at, paths.end());
+        paths.erase(at);
+        paths.insert(paths.begin() + static_cast<std::ptrdiff_t>(index), path);
+    };
+    moveTo(Path("WEXAL 7.txt"), 0);
+    moveTo(Path("WEXAL 250.txt"), 100);
     // A run starting after that listing: its new log, listed by a later sweep.
     Put("WEXAL new.txt", "theirs");
     LockingProcess after(folder_ / "WEXAL new.txt");
@@ -220,10 +232,11 @@ TEST_F(PosixLogStorageTest, AFolderOfManyLogsIsSweptAroundEveryLockOldOrNew) {
 
     storage_.DeleteUnused(paths, nullptr);
     EXPECT_EQ(Read("WEXAL 7.txt"), "earlier");
+    EXPECT_EQ(Read("WEXAL 250.txt"), "earlier");
     EXPECT_EQ(Read("WEXAL new.txt"), "theirs");
     size_t left = 0;
     for (const auto& entry : fs::directory_iterator(folder_)) left += entry.is_regular_file();
-    EXPECT_EQ(left, 2u) << "every other earlier log is deleted";
+    EXPECT_EQ(left, 3u) << "every other earlier log is deleted";
 }
 
 TEST_F(PosixLogStorageTest, AHeldFolderRemovedAndMadeAgainIsUsedAnew) {
