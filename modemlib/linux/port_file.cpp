@@ -1,5 +1,9 @@
 #include "port_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace wexal::qmi {
 namespace {
 
@@ -49,9 +53,37 @@ GFile* ResolveRelativePath(GFile* file, const char* path) { return g_file_resolv
 GFile* GetChildForDisplayName(GFile* file, const char* name, GError** error) {
     return g_file_get_child_for_display_name(Local(file), name, error);
 }
+
+GFileType TypeOf(mode_t mode) {
+    if (S_ISREG(mode)) return G_FILE_TYPE_REGULAR;
+    if (S_ISDIR(mode)) return G_FILE_TYPE_DIRECTORY;
+    if (S_ISLNK(mode)) return G_FILE_TYPE_SYMBOLIC_LINK;
+    return G_FILE_TYPE_SPECIAL;
+}
+
+// The node's type, the one question libqmi and libmbim ask of it, is one
+// stat. GIO's local file would also consult the default file system for
+// attributes a file system daemon may add, and its first use loads the
+// list of GIO's modules; any other question goes to the local file.
 GFileInfo* QueryInfo(GFile* file, const char* attributes, GFileQueryInfoFlags flags, GCancellable* cancellable,
                      GError** error) {
-    return g_file_query_info(Local(file), attributes, flags, cancellable, error);
+    if (g_strcmp0(attributes, G_FILE_ATTRIBUTE_STANDARD_TYPE) != 0) {
+        return g_file_query_info(Local(file), attributes, flags, cancellable, error);
+    }
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) return nullptr;
+    char* path = g_file_get_path(Local(file));
+    struct stat status {};
+    const int result = (flags & G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS) ? ::lstat(path, &status) : ::stat(path, &status);
+    const int problem = errno;
+    GFileInfo* info = nullptr;
+    if (result == 0) {
+        info = g_file_info_new();
+        g_file_info_set_file_type(info, TypeOf(status.st_mode));
+    } else {
+        g_set_error(error, G_IO_ERROR, g_io_error_from_errno(problem), "%s: %s", path, g_strerror(problem));
+    }
+    g_free(path);
+    return info;
 }
 
 // The one stat in place; GTask still completes it on a later turn of the
@@ -119,6 +151,7 @@ GType PortFileType() {
 
 }  // namespace
 
-GFile* NewPortFile(const std::string& path) { return Wrap(g_file_new_for_path(path.c_str())); }
+// A device node is a local file whatever the default file system is.
+GFile* NewPortFile(const std::string& path) { return Wrap(g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str())); }
 
 }  // namespace wexal::qmi

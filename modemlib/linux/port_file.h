@@ -3,7 +3,7 @@
 // worker thread, and the first such call of a process starts GLib's thread
 // pool and its worker context: two threads, for one stat, on the way of
 // every open. This file is GIO's local file of the same path in all else,
-// and answers that query with the same stat on the calling thread.
+// and answers that query with one stat of its own on the calling thread.
 #pragma once
 
 #include <gio/gio.h>
