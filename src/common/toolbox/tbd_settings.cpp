@@ -22,6 +22,14 @@ bool PlatformComplete(const TbdPlatform& platform) {
            platform.codePage && platform.modules;
 }
 
+// Upper case of one character. ASCII is folded here: towupper reads the
+// locale's case tables, and their first use maps about 68 KiB of them into a
+// run whose names are nearly always ASCII.
+wint_t UpperCase(wchar_t c) {
+    if (c >= 0x80) return std::towupper(c);
+    return (c >= L'a' && c <= L'z') ? static_cast<wint_t>(c - L'a' + L'A') : static_cast<wint_t>(c);
+}
+
 // The level a registry word names, or -1 for any other word.
 int32_t LevelNamed(const std::wstring& word) {
     static const wchar_t* const kNames[] = {L"TBDOL_TRACE", L"TBDOL_INFORMATION", L"TBDOL_ERROR", L"TBDOL_NONE"};
@@ -29,7 +37,7 @@ int32_t LevelNamed(const std::wstring& word) {
     for (int32_t level = 0; level < 4; ++level) {
         const wchar_t* name = kNames[level];
         size_t i = 0;
-        while (i < word.size() && name[i] != 0 && std::towupper(word[i]) == static_cast<wint_t>(name[i])) ++i;
+        while (i < word.size() && name[i] != 0 && UpperCase(word[i]) == static_cast<wint_t>(name[i])) ++i;
         if (i == word.size() && name[i] == 0) return level;
     }
     return -1;
@@ -42,7 +50,7 @@ bool ReadEither(RegistryKey* user, RegistryKey* machine, const wchar_t* name, in
 
 std::wstring Upper(const std::wstring& text) {
     std::wstring upper = text;
-    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(UpperCase(c));
     return upper;
 }
 
