@@ -84,9 +84,10 @@ public:
     // process), which the sweep must leave alone. Where the system itself
     // refuses to move or delete an open log (Windows), always false.
     virtual bool InUse(const std::wstring& path) = 0;
-    // Deletes each of the files that is not in use, in order, until *stop
-    // is set (when given): InUse and Delete for each, unless the platform
-    // can tell at once which files are in use.
+    // Deletes each of the files that is not in use, in order (a platform
+    // may share a long list among threads, each going through its part in
+    // order), until *stop is set (when given): InUse and Delete for each,
+    // unless the platform can tell at once which files are in use.
     virtual void DeleteUnused(const std::vector<std::wstring>& paths, const std::atomic<bool>* stop) {
         for (const std::wstring& path : paths) {
             if (stop && *stop) return;
