@@ -2,6 +2,7 @@
 
 #include "async_wait.h"
 #include "mbim_error_codes.h"
+#include "port_file.h"
 #include "port_node.h"
 #include "result_codes.h"
 
@@ -29,7 +30,7 @@ uint32_t MbimSession::Open(const std::string& path, const Deadline& deadline) {
     busy_ = false;
     if (!IsCharacterDevice(path)) return kPortOpenFailed;
     path_ = path;
-    GFile* file = g_file_new_for_path(path.c_str());
+    GFile* file = NewPortFile(path);
     uint32_t code = kPortOpenFailed;
     if (!IsPseudoTerminal(path)) code = OpenWith(file, MBIM_DEVICE_OPEN_FLAGS_PROXY, deadline);
     viaProxy_ = code == kSuccess;
@@ -118,7 +119,7 @@ bool MbimSession::Recover(const Deadline& deadline) {
     failed_ = true;
     Drop();
     if (!IsCharacterDevice(path_)) return false;
-    GFile* file = g_file_new_for_path(path_.c_str());
+    GFile* file = NewPortFile(path_);
     const uint32_t code = viaProxy_ ? OpenWith(file, MBIM_DEVICE_OPEN_FLAGS_PROXY, deadline) : OpenDirect(file, deadline);
     g_object_unref(file);
     if (code != kSuccess) return false;

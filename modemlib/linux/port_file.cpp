@@ -132,15 +132,22 @@ void InitClass(gpointer klass, gpointer) {
     G_OBJECT_CLASS(klass)->finalize = Finalize;
 }
 
-// Registered once: the QMI half stays loaded for the life of the process,
-// as libqmi's own types do.
+// Each object that links this file registers a type of its own, once per
+// load: both objects of the library do, and the tool may unload
+// libwexal-qmi.so and load it again, while GLib keeps every type it was
+// given. So each takes the first free name. A type of an unloaded copy is
+// never used again: no file outlives its copy, since the device that holds
+// it is dropped when its port closes, and at the latest with the library's
+// main context, before the copy is unloaded.
 GType PortFileType() {
     static const GType type = [] {
         GTypeInfo info{};
         info.class_size = sizeof(PortFileClass);
         info.class_init = InitClass;
         info.instance_size = sizeof(PortFile);
-        const GType registered = g_type_register_static(G_TYPE_OBJECT, "WexalQmiPortFile", &info, GTypeFlags(0));
+        std::string name = "WexalPortFile";
+        for (unsigned copy = 2; g_type_from_name(name.c_str()) != 0; ++copy) name = "WexalPortFile" + std::to_string(copy);
+        const GType registered = g_type_register_static(G_TYPE_OBJECT, name.c_str(), &info, GTypeFlags(0));
         GInterfaceInfo file{};
         file.interface_init = InitFile;
         g_type_add_interface_static(registered, G_TYPE_FILE, &file);

@@ -552,21 +552,30 @@ TEST(QmiStationE2e, QmicliReachesThePseudoTerminalThroughQmiProxy) {
     EXPECT_NE(output.find("IMEI: '359072061234567'"), std::string::npos) << output;
 }
 
+// Over native MBIM too: the library registers a GLib type of its own for the
+// port's file, and its second load must do so again beside the first's.
 TEST(QmiStationE2e, TheLibraryLoadsAgainAfterItWasUnloaded) {
     WEXAL_REQUIRE_DRIVER();
-    ToolEnvironment env;
-    EmulatedModem modem(env, "");
-    Driver driver(env, "reload", false);
-    EXPECT_EQ(driver.Wait(), 0) << driver.Err();
-    // The second load answers as the first: result 0 and the same model.
-    const std::string out = driver.Out();
-    const size_t first = out.find("round 0 model 0 ");
-    const size_t second = out.find("round 1 model 0 ");
-    ASSERT_NE(first, std::string::npos) << out;
-    ASSERT_NE(second, std::string::npos) << out;
-    EXPECT_EQ(out.substr(first + 16, out.find('\n', first) - first - 16),
-              out.substr(second + 16, out.find('\n', second) - second - 16));
-    EXPECT_EQ(driver.Err(), "");
+    for (EmulatedModem::Protocol protocol : {EmulatedModem::Protocol::kQmi, EmulatedModem::Protocol::kMbim}) {
+        const char* name = protocol == EmulatedModem::Protocol::kQmi ? "QMI" : "MBIM";
+        ToolEnvironment env;
+        EmulatedModem modem(env, "", protocol);
+        Driver driver(env, "reload", false);
+        EXPECT_EQ(driver.Wait(), 0) << name << "\n" << driver.Err();
+        // The second load answers as the first: the same result (native
+        // MBIM has no model for a port outside sysfs: 1071) and model.
+        const std::string result = protocol == EmulatedModem::Protocol::kQmi ? "0 " : "1071 ";
+        const std::string out = driver.Out();
+        const size_t first = out.find("round 0 model " + result);
+        const size_t second = out.find("round 1 model " + result);
+        ASSERT_NE(first, std::string::npos) << name << "\n" << out;
+        ASSERT_NE(second, std::string::npos) << name << "\n" << out;
+        const size_t skip = 14 + result.size();
+        EXPECT_EQ(out.substr(first + skip, out.find('\n', first) - first - skip),
+                  out.substr(second + skip, out.find('\n', second) - second - skip))
+            << name;
+        EXPECT_EQ(driver.Err(), "") << name;
+    }
 }
 
 // A private bus for one test (dbus-daemon with the session policy), with
