@@ -35,6 +35,14 @@ public:
     // High-resolution counter and its ticks per second; false when unavailable.
     virtual bool PerformanceCounter(int64_t* ticks) = 0;
     virtual int64_t PerformanceFrequency() = 0;
+    // LocalNow and PerformanceCounter of one moment, as a log line stamps
+    // it: false, with the counter not read, when there is no local time;
+    // *counted false when the counter cannot be read.
+    virtual bool LocalNowAndCounter(LocalTime* local, int64_t* ticks, bool* counted) {
+        if (!LocalNow(local)) return false;
+        *counted = PerformanceCounter(ticks);
+        return true;
+    }
     virtual uint32_t CurrentThreadId() = 0;
     virtual uint32_t CurrentProcessId() = 0;
 };

@@ -16,6 +16,10 @@ public:
     virtual long ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) = 0;
     // Decodes 8-bit text; false when it cannot be converted.
     virtual bool FromAnsi(const char* text, std::wstring* out) = 0;
+    // True when every character below 128 encodes as the byte of its value,
+    // whatever stands around it, and never fails: such text may be copied
+    // instead of converted. The system code pages all keep ASCII.
+    virtual bool KeepsAscii() const { return false; }
 };
 
 }  // namespace wexal::platform

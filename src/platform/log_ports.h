@@ -88,6 +88,7 @@ class SystemCodePage : public CodePage {
 public:
     long ToAnsi(const wchar_t* text, size_t length, char* out, size_t capacity) override;
     bool FromAnsi(const char* text, std::wstring* out) override;
+    bool KeepsAscii() const override { return true; }
 };
 
 // Windows: GetModuleFileNameW, the version resource, LoadLibraryW. Linux: the

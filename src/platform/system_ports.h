@@ -30,6 +30,9 @@ public:
     uint64_t TickCount64() override;
     bool PerformanceCounter(int64_t* ticks) override;
     int64_t PerformanceFrequency() override;
+#ifndef _WIN32
+    bool LocalNowAndCounter(LocalTime* local, int64_t* ticks, bool* counted) override;  // one clock read a line
+#endif
     uint32_t CurrentThreadId() override;
     uint32_t CurrentProcessId() override;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/text/ansi_line.h"
 #include "common/text/narrow_decoding.h"
 
 namespace wexal::text {
@@ -40,6 +41,21 @@ public:
         std::memcpy(buffer_ + length_, text, n * sizeof(wchar_t));
         length_ += n;
     }
+    const wchar_t* AppendUntil(const wchar_t* text, wchar_t stop) {
+        const wchar_t* end = text;
+        while (*end != 0 && *end != stop) ++end;
+        Append(text, static_cast<size_t>(end - text));
+        return end;
+    }
+    void AppendAscii(const char* text, size_t n) {
+        const size_t room = capacity_ > length_ + 1 ? capacity_ - 1 - length_ : 0;
+        if (n > room) {
+            n = room;
+            truncated_ = true;
+        }
+        for (size_t i = 0; i < n; ++i) buffer_[length_ + i] = static_cast<wchar_t>(text[i]);
+        length_ += n;
+    }
     void Repeat(wchar_t c, size_t n) {
         for (size_t i = 0; i < n; ++i) Put(c);
     }
@@ -69,27 +85,33 @@ struct Conversion {
 };
 
 // Pads the body (already in digits/prefix form) to the width. An integer's
-// precision turns off the zero fill; a floating value's does not.
-void Emit(Writer& out, const Conversion& conv, const wchar_t* prefix, const wchar_t* body, size_t bodyLength,
-          bool numeric) {
-    const size_t prefixLength = prefix ? std::wcslen(prefix) : 0;
+// precision turns off the zero fill; a floating value's does not. The prefix
+// is ASCII.
+template <class Out, class Char>
+void Emit(Out& out, const Conversion& conv, const char* prefix, const Char* body, size_t bodyLength, bool numeric) {
+    const size_t prefixLength = prefix ? std::strlen(prefix) : 0;
     const size_t total = prefixLength + bodyLength;
     const size_t pad = conv.width > 0 && static_cast<size_t>(conv.width) > total ? conv.width - total : 0;
     const bool integer = conv.conversion != L'f' && conv.conversion != L'F' && conv.conversion != L'e' &&
                          conv.conversion != L'E' && conv.conversion != L'g' && conv.conversion != L'G';
     const bool zeroFill = numeric && conv.zero && !conv.left && !(integer && conv.precision >= 0);
     if (!conv.left && !zeroFill) out.Repeat(L' ', pad);
-    out.Append(prefix, prefixLength);
+    out.AppendAscii(prefix, prefixLength);
     if (zeroFill) out.Repeat(L'0', pad);
-    out.Append(body, bodyLength);
+    if constexpr (sizeof(Char) == 1) {
+        out.AppendAscii(body, bodyLength);
+    } else {
+        out.Append(body, bodyLength);
+    }
     if (conv.left) out.Repeat(L' ', pad);
 }
 
-void EmitInteger(Writer& out, const Conversion& conv, uint64_t magnitude, bool negative) {
+template <class Out>
+void EmitInteger(Out& out, const Conversion& conv, uint64_t magnitude, bool negative) {
     // Digits are written from the end, so they come out in reading order.
-    wchar_t digits[72];
-    wchar_t* const end = digits + sizeof digits / sizeof digits[0];
-    wchar_t* first = end;
+    char digits[72];
+    char* const end = digits + sizeof digits;
+    char* first = end;
     unsigned base = 10;
     bool upper = false;
     switch (conv.conversion) {
@@ -100,11 +122,11 @@ void EmitInteger(Writer& out, const Conversion& conv, uint64_t magnitude, bool n
     }
     if (base == 10) {
         while (magnitude != 0) {
-            *--first = static_cast<wchar_t>(L'0' + magnitude % 10);
+            *--first = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         }
     } else {
-        const wchar_t* alphabet = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
+        const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
         const unsigned shift = base == 16 ? 4 : 3;
         while (magnitude != 0) {
             *--first = alphabet[magnitude & (base - 1)];
@@ -113,28 +135,29 @@ void EmitInteger(Writer& out, const Conversion& conv, uint64_t magnitude, bool n
     }
     // Precision is the minimum digit count; precision 0 with value 0 prints nothing.
     const size_t minDigits = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : 1;
-    while (static_cast<size_t>(end - first) < minDigits && end - first < 64) *--first = L'0';
+    while (static_cast<size_t>(end - first) < minDigits && end - first < 64) *--first = '0';
     const size_t n = static_cast<size_t>(end - first);
     if (conv.width == 0 && !conv.plus && !conv.space && !conv.alternate) {
         // The common plain conversion: no padding, at most a sign.
-        if (negative) *--first = L'-';
-        out.Append(first, static_cast<size_t>(end - first));
+        if (negative) *--first = '-';
+        out.AppendAscii(first, static_cast<size_t>(end - first));
         return;
     }
-    const wchar_t* prefix = L"";
+    const char* prefix = "";
     if (negative) {
-        prefix = L"-";
+        prefix = "-";
     } else if (conv.conversion == L'd' || conv.conversion == L'i') {
-        if (conv.plus) prefix = L"+";
-        else if (conv.space) prefix = L" ";
-    } else if (conv.alternate && n > 0 && !(n == 1 && first[0] == L'0')) {
-        if (base == 16) prefix = upper ? L"0X" : L"0x";
-        else if (base == 8 && first[0] != L'0') prefix = L"0";
+        if (conv.plus) prefix = "+";
+        else if (conv.space) prefix = " ";
+    } else if (conv.alternate && n > 0 && !(n == 1 && first[0] == '0')) {
+        if (base == 16) prefix = upper ? "0X" : "0x";
+        else if (base == 8 && first[0] != '0') prefix = "0";
     }
     Emit(out, conv, prefix, first, n, true);
 }
 
-void EmitDouble(Writer& out, const Conversion& conv, double value) {
+template <class Out>
+void EmitDouble(Out& out, const Conversion& conv, double value) {
     char pattern[16];
     char* p = pattern;
     *p++ = '%';
@@ -150,27 +173,33 @@ void EmitDouble(Writer& out, const Conversion& conv, double value) {
     int n = std::snprintf(text, sizeof text, pattern, precision, value);
     if (n < 0) n = 0;
     if (static_cast<size_t>(n) >= sizeof text) n = sizeof text - 1;
-    wchar_t body[512];
+    text[n] = '\0';
     size_t start = 0;
-    const wchar_t* prefix = L"";
+    const char* prefix = "";
     if (text[0] == '-' || text[0] == '+' || text[0] == ' ') {
-        prefix = text[0] == '-' ? L"-" : (text[0] == '+' ? L"+" : L" ");
+        prefix = text[0] == '-' ? "-" : (text[0] == '+' ? "+" : " ");
         start = 1;
     }
-    size_t m = 0;
-    for (int i = static_cast<int>(start); i < n; ++i) body[m++] = static_cast<unsigned char>(text[i]);
-    Emit(out, conv, prefix, body, m, true);
+    const char* body = text + start;
+    const size_t length = static_cast<size_t>(n) - start;
+    if (std::any_of(body, body + length, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; })) {
+        // A locale's own decimal point: each byte reads as the character of its value.
+        wchar_t wide[512];
+        for (size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(body[i]);
+        Emit(out, conv, prefix, wide, length, true);
+        return;
+    }
+    Emit(out, conv, prefix, body, length, true);
 }
 
-template <class Char>
-void EmitString(Writer& out, const Conversion& conv, const Char* text) {
+template <class Out, class Char>
+void EmitString(Out& out, const Conversion& conv, const Char* text) {
     static const char kNull[] = "(null)";
     size_t length = 0;
     if (text == nullptr) {
-        wchar_t body[8];
-        for (length = 0; kNull[length]; ++length) body[length] = static_cast<wchar_t>(kNull[length]);
+        length = sizeof kNull - 1;
         if (conv.precision >= 0 && static_cast<size_t>(conv.precision) < length) length = conv.precision;
-        Emit(out, conv, nullptr, body, length, false);
+        Emit(out, conv, nullptr, kNull, length, false);
         return;
     }
     const size_t limit = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : SIZE_MAX;
@@ -187,14 +216,14 @@ void EmitString(Writer& out, const Conversion& conv, const Char* text) {
         }
     }
     const size_t pad = conv.width > 0 && static_cast<size_t>(conv.width) > length ? conv.width - length : 0;
-    if (!conv.left) out.Repeat(L' ', pad);
+    if (!conv.left && pad != 0) out.Repeat(L' ', pad);
     if constexpr (sizeof(Char) == 1) {
         // ASCII maps byte for byte onto the first 128 code points.
-        for (size_t i = 0; i < length; ++i) out.Put(static_cast<wchar_t>(static_cast<unsigned char>(text[i])));
+        out.AppendAscii(text, length);
     } else {
         out.Append(text, length);
     }
-    if (conv.left) out.Repeat(L' ', pad);
+    if (conv.left && pad != 0) out.Repeat(L' ', pad);
 }
 
 bool IsInteger(FormatArg::Kind kind, bool wide64) {
@@ -263,7 +292,8 @@ bool Is64Bit(const Conversion& conv) {
 
 // Each Emit*Argument returns nullptr when it printed its argument, else why
 // the argument does not fit the conversion (nothing is printed then).
-const char* EmitIntegerArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+template <class Out>
+const char* EmitIntegerArgument(Out& out, const Conversion& conv, const FormatArg& arg) {
     const bool is64 = Is64Bit(conv);
     if (!IsInteger(arg.kind(), is64)) return "argument is not an integer of this width";
     uint64_t bits = arg.AsUnsigned();
@@ -285,13 +315,15 @@ const char* EmitIntegerArgument(Writer& out, const Conversion& conv, const Forma
     return nullptr;
 }
 
-const char* EmitDoubleArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+template <class Out>
+const char* EmitDoubleArgument(Out& out, const Conversion& conv, const FormatArg& arg) {
     if (arg.kind() != FormatArg::Kind::Double) return "argument is not a double";
     EmitDouble(out, conv, arg.AsDouble());
     return nullptr;
 }
 
-const char* EmitCharacterArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+template <class Out>
+const char* EmitCharacterArgument(Out& out, const Conversion& conv, const FormatArg& arg) {
     if (!IsInteger(arg.kind(), false)) return "argument is not a character";
     // Windows wide printf: %c is wide unless h makes it 8-bit; %C is 8-bit unless l/w make it wide.
     const bool narrow = conv.conversion == L'C'
@@ -303,7 +335,8 @@ const char* EmitCharacterArgument(Writer& out, const Conversion& conv, const For
     return nullptr;
 }
 
-const char* EmitStringArgument(Writer& out, const Conversion& conv, const FormatArg& arg) {
+template <class Out>
+const char* EmitStringArgument(Out& out, const Conversion& conv, const FormatArg& arg) {
     // Windows wide printf: %s is wide, %S is 8-bit; h forces 8-bit, l/w force wide.
     bool wide = conv.conversion == L's';
     if (conv.length == Conversion::Length::Short) wide = false;
@@ -316,36 +349,41 @@ const char* EmitStringArgument(Writer& out, const Conversion& conv, const Format
     return nullptr;
 }
 
-using ArgumentEmitter = const char* (*)(Writer&, const Conversion&, const FormatArg&);
-
-// The emitter of a conversion character; nullptr for one the family does not know.
-ArgumentEmitter EmitterOf(wchar_t conversion) {
-    switch (conversion) {
+// Prints the argument by its (known) conversion character; nullptr when it
+// did, else why not.
+template <class Out>
+const char* EmitArgument(Out& out, const Conversion& conv, const FormatArg& arg) {
+    switch (conv.conversion) {
         case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
-            return EmitIntegerArgument;
+            return EmitIntegerArgument(out, conv, arg);
         case L'f': case L'F': case L'e': case L'E': case L'g': case L'G':
-            return EmitDoubleArgument;
+            return EmitDoubleArgument(out, conv, arg);
         case L'c': case L'C':
-            return EmitCharacterArgument;
+            return EmitCharacterArgument(out, conv, arg);
         case L's': case L'S':
-            return EmitStringArgument;
+            return EmitStringArgument(out, conv, arg);
         default:
-            return nullptr;
+            return "unknown conversion";
     }
 }
 
-// The literal text up to the next conversion, in one piece; returns where it stopped.
-const wchar_t* CopyLiteral(Writer& out, const wchar_t* f) {
-    const wchar_t* percent = std::wcschr(f, L'%');
-    const size_t run = percent ? static_cast<size_t>(percent - f) : std::wcslen(f);
-    out.Append(f, run);
-    return f + run;
+bool KnownConversion(wchar_t conversion) {
+    switch (conversion) {
+        case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
+        case L'f': case L'F': case L'e': case L'E': case L'g': case L'G':
+        case L'c': case L'C':
+        case L's': case L'S':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Walks the format, printing literals and conversions; a conversion that
 // does not fit its argument prints nothing and keeps the argument for the
 // next one. Returns false when any did not fit.
-bool FormatInto(Writer& out, const wchar_t* format, const FormatArg* args, size_t count, size_t* used) {
+template <class Out>
+bool FormatInto(Out& out, const wchar_t* format, const FormatArg* args, size_t count, size_t* used) {
     bool fits = true;
     auto fail = [&](const char* reason) {
         fits = false;
@@ -355,7 +393,8 @@ bool FormatInto(Writer& out, const wchar_t* format, const FormatArg* args, size_
     const wchar_t* f = format;
     while (*f != 0) {
         if (*f != L'%') {
-            f = CopyLiteral(out, f);
+            // The literal text up to the next conversion, in one piece.
+            f = out.AppendUntil(f, L'%');
             continue;
         }
         if (f[1] == L'%') {
@@ -365,18 +404,23 @@ bool FormatInto(Writer& out, const wchar_t* format, const FormatArg* args, size_
         }
         const wchar_t* start = f;
         Conversion conv;
-        f = ParseConversion(f + 1, &conv);
+        if (KnownConversion(f[1])) {
+            // The usual bare "%d" or "%s": nothing else to read.
+            conv.conversion = f[1];
+            ++f;
+        } else {
+            f = ParseConversion(f + 1, &conv);
+        }
         if (*f == 0) {
             fail("format ends inside a conversion");
             break;
         }
-        const ArgumentEmitter emit = EmitterOf(conv.conversion);
-        if (emit == nullptr) {
+        if (!KnownConversion(conv.conversion)) {
             fail("unknown conversion");
             out.Append(start, static_cast<size_t>(f - start) + 1);
         } else if (next >= count) {
             fail("missing argument");
-        } else if (const char* reason = emit(out, conv, args[next])) {
+        } else if (const char* reason = EmitArgument(out, conv, args[next])) {
             fail(reason);
         } else {
             ++next;
@@ -401,6 +445,15 @@ FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, co
     if (length) *length = out.length();
     if (!fits || used < count) return FormatStatus::BadFormat;
     return out.truncated() ? FormatStatus::Truncated : FormatStatus::Ok;
+}
+
+FormatStatus FormatInto(AnsiLine& line, const wchar_t* format, const FormatArg* args, size_t count) {
+    const bool cutBefore = line.truncated();
+    size_t used = 0;
+    const bool fits = format == nullptr || FormatInto(line, format, args, count, &used);
+    if (fits && used < count) ReportError(format, "more arguments than conversions");
+    if (!fits || used < count) return FormatStatus::BadFormat;
+    return line.truncated() && !cutBefore ? FormatStatus::Truncated : FormatStatus::Ok;
 }
 
 std::wstring FormatToString(const wchar_t* format, const FormatArg* args, size_t count) {

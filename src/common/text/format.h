@@ -76,6 +76,11 @@ enum class FormatStatus { Ok, Truncated, BadFormat };
 FormatStatus FormatToBuffer(wchar_t* buffer, size_t capacity, size_t* length, const wchar_t* format,
                             const FormatArg* args, size_t count);
 
+class AnsiLine;
+// Formats onto the end of the line, by the same rules and cut as
+// FormatToBuffer (the line's own limit, in wide characters).
+FormatStatus FormatInto(AnsiLine& line, const wchar_t* format, const FormatArg* args, size_t count);
+
 // Whole result, no cut. A bad conversion leaves its place empty.
 std::wstring FormatToString(const wchar_t* format, const FormatArg* args, size_t count);
 

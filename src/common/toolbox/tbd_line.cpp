@@ -1,30 +1,37 @@
 #include "common/toolbox/tbd_line.h"
 
-#include <cstring>
+using wexal::text::FormatStatus;
 
-std::wstring_view TbdLevelPrefix(int32_t level) {
+std::string_view TbdLevelPrefix(int32_t level) {
     switch (level) {
-        case 0: return L" t :   ";
-        case 1: return L" i :   ";
-        case 2: return L" h : ";
-        case 3: return L" E :   ";
-        default: return L" ? : ";
+        case 0: return " t :   ";
+        case 1: return " i :   ";
+        case 2: return " h : ";
+        case 3: return " E :   ";
+        default: return " ? : ";
     }
 }
 
-void TbdLineBuffer::Append(const wchar_t* text, size_t length) {
+void TbdLineBuffer::AppendAscii(const char* text, size_t length) {
     if (length > room()) length = room();
-    std::memcpy(text_ + length_, text, length * sizeof(wchar_t));
+    for (size_t i = 0; i < length; ++i) text_[length_ + i] = static_cast<unsigned char>(text[i]);
     length_ += length;
     text_[length_] = 0;
 }
 
-void TbdLineBuffer::AppendHex(uint64_t value, int digits) {
-    wchar_t field[17];
-    field[0] = L' ';
-    for (int i = digits; i >= 1; --i) {
-        field[i] = L"0123456789abcdef"[value & 0xF];
-        value >>= 4;
+// A message over the line's room keeps its beginning; only a format that
+// does not fit its arguments empties the text.
+void TbdLineBuffer::AppendMessage(const wchar_t* format, const wexal::text::FormatArg* args, size_t count) {
+    size_t written = 0;
+    if (wexal::text::FormatToBuffer(text_ + length_, room() + 1, &written, format, args, count) ==
+        FormatStatus::BadFormat) {
+        written = 0;
     }
-    Append(field, static_cast<size_t>(digits) + 1);
+    length_ += written < room() ? written : room();
+    text_[length_] = 0;
+}
+
+void TbdFileLine::AppendMessage(const wchar_t* format, const wexal::text::FormatArg* args, size_t count) {
+    const wexal::text::AnsiLine::Mark before = line_.Here();
+    if (wexal::text::FormatInto(line_, format, args, count) == FormatStatus::BadFormat) line_.Rewind(before);
 }

@@ -61,6 +61,44 @@ bool SystemClock::PerformanceCounter(int64_t* ticks) {
 
 int64_t SystemClock::PerformanceFrequency() { return 1000000000LL; }
 
+// The wall clock runs at the monotonic clock's rate (a correction slews both
+// alike), so while the wall clock's second lasts its milliseconds follow from
+// the counter: a log line reads one clock, not two. The wall clock itself is
+// read again at the start of every second, so a step of it shows from then on.
+bool SystemClock::LocalNowAndCounter(LocalTime* local, int64_t* ticks, bool* counted) {
+    constexpr int64_t kSecond = 1000000000LL;
+    struct WallSecond {
+        int64_t start = 0;  // the counter when the second began
+        int64_t end = 0;    // and when it ends; 0 while unknown
+        time_t second = -1;
+        LocalTime local;
+    };
+    thread_local WallSecond current;
+    timespec monotonic{};
+    *counted = clock_gettime(CLOCK_MONOTONIC, &monotonic) == 0;
+    const int64_t now = *counted ? static_cast<int64_t>(monotonic.tv_sec) * kSecond + monotonic.tv_nsec : 0;
+    if (!*counted || now < current.start || now >= current.end) {
+        timespec wall{};
+        current.end = 0;
+        if (clock_gettime(CLOCK_REALTIME, &wall) != 0) return false;
+        if (wall.tv_sec != current.second) {
+            if (!ToLocalTime(wall.tv_sec, &current.local)) return false;
+            current.second = wall.tv_sec;
+        }
+        if (!*counted) {
+            *local = current.local;
+            local->millisecond = static_cast<int>(wall.tv_nsec / 1000000);
+            return true;
+        }
+        current.start = now - wall.tv_nsec;
+        current.end = current.start + kSecond;
+    }
+    *ticks = now;
+    *local = current.local;
+    local->millisecond = static_cast<int>((now - current.start) / 1000000);
+    return true;
+}
+
 uint32_t SystemClock::CurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
 uint32_t SystemClock::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
