@@ -103,22 +103,16 @@ void AnsiLine::StorePlain(char c) {
     }
 }
 
-void AnsiLine::AppendAscii(const char* text, size_t length) {
+void AnsiLine::AppendAsciiSlow(const char* text, size_t length) {
     if (length > unitLimit_ - units_) {
         length = unitLimit_ - units_;
         truncated_ = true;
     }
-    if (runLength_ != 0 || plainBelow_ == 0 || length > byteCapacity_ - used_) {
-        // Through the general path: a code page that sees ASCII gets it.
-        for (size_t i = 0; i < length; ++i) {
-            const wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
-            AppendSlow(&c, 1);
-        }
-        return;
+    // Through the general path: a code page that sees ASCII gets it.
+    for (size_t i = 0; i < length; ++i) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+        AppendSlow(&c, 1);
     }
-    std::memcpy(bytes_ + used_, text, length);
-    used_ += length;
-    units_ += length;
 }
 
 void AnsiLine::Repeat(wchar_t c, size_t count) {

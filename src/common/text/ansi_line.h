@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/code_page.h"
 
@@ -28,7 +29,15 @@ public:
     // The text up to its first `stop` (or its end); returns where it stopped.
     const wchar_t* AppendUntil(const wchar_t* text, wchar_t stop);
     // Text known to be ASCII (digits, names of the log's own fields).
-    void AppendAscii(const char* text, size_t length);
+    void AppendAscii(const char* text, size_t length) {
+        if (runLength_ == 0 && plainBelow_ != 0 && length <= unitLimit_ - units_ && length <= byteCapacity_ - used_) {
+            std::memcpy(bytes_ + used_, text, length);
+            used_ += length;
+            units_ += length;
+            return;
+        }
+        AppendAsciiSlow(text, length);
+    }
     void Repeat(wchar_t c, size_t count);
 
     struct Mark {
@@ -54,6 +63,7 @@ private:
     bool Plain(wchar_t c) const { return static_cast<uint32_t>(c) < plainBelow_; }
     void AppendSlow(const wchar_t* text, size_t length);
     void StorePlain(char c);
+    void AppendAsciiSlow(const char* text, size_t length);
     void EncodeRun();
 
     platform::CodePage* codePage_;

@@ -202,6 +202,13 @@ void EmitString(Out& out, const Conversion& conv, const Char* text) {
         Emit(out, conv, nullptr, kNull, length, false);
         return;
     }
+    if constexpr (sizeof(Char) != 1) {
+        if (conv.width == 0 && conv.precision < 0) {
+            // Nothing to pad or cut: scanned and copied in one pass.
+            out.AppendUntil(text, L'\0');
+            return;
+        }
+    }
     const size_t limit = conv.precision >= 0 ? static_cast<size_t>(conv.precision) : SIZE_MAX;
     while (length < limit && text[length] != 0) ++length;
     if constexpr (sizeof(Char) == 1) {

@@ -136,7 +136,9 @@ bool AppendCounterSeconds(char* out, size_t capacity, int64_t ticks, int64_t fre
         out = PutDecimal(out, static_cast<uint64_t>(whole), 1);
         *out++ = '.';
     } else {
-        std::memcpy(out, second.text, second.length);
+        // The whole field, a size the compiler copies without a call (the
+        // room was checked above).
+        std::memcpy(out, second.text, sizeof second.text);
         out += second.length;
     }
     out = PutDecimal(out, static_cast<uint64_t>(micro), 6);
@@ -218,7 +220,8 @@ bool SecondTextInto(const wexal::platform::LocalTime& now, char* out, size_t* le
         }
         cached.time = now;
     }
-    std::memcpy(out, cached.text, cached.length);
+    // The whole field, a size the compiler copies without a call.
+    std::memcpy(out, cached.text, sizeof cached.text);
     *length = cached.length;
     return true;
 }
