@@ -96,7 +96,7 @@ void Emit(Out& out, const Conversion& conv, const char* prefix, const Char* body
                          conv.conversion != L'E' && conv.conversion != L'g' && conv.conversion != L'G';
     const bool zeroFill = numeric && conv.zero && !conv.left && !(integer && conv.precision >= 0);
     if (!conv.left && !zeroFill) out.Repeat(L' ', pad);
-    out.AppendAscii(prefix, prefixLength);
+    if (prefixLength != 0) out.AppendAscii(prefix, prefixLength);
     if (zeroFill) out.Repeat(L'0', pad);
     if constexpr (sizeof(Char) == 1) {
         out.AppendAscii(body, bodyLength);
