@@ -4,14 +4,13 @@
 // context, pushed as the calling thread's default so libmbim and libqmi
 // attach their sources there and never to a context of the host program.
 #include <dlfcn.h>
-#include <link.h>
 
 #include <atomic>
-#include <cstdint>
 #include <string>
 #include <mutex>
 
 #include "library_messages.h"
+#include "loaded_object.h"
 #include "modem_router.h"
 
 #define WEXAL_QMI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -24,28 +23,9 @@ namespace {
 // so a second load of a freshly loaded libmbim would fail. The tool may
 // unload this library and load it again. (The QMI half, and libqmi with
 // it, is loaded for good by qmi_half.cpp.)
-// The object is found by the segment holding the address, not with dladdr,
-// which also searches the object's whole symbol table for a name.
 void KeepLoaded(const void* symbol) {
-    struct Search {
-        uintptr_t address;
-        std::string file;
-    } search{reinterpret_cast<uintptr_t>(symbol), {}};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* wanted = static_cast<Search*>(data);
-            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                if (segment.p_type == PT_LOAD && wanted->address >= start && wanted->address - start < segment.p_memsz) {
-                    wanted->file = info->dlpi_name != nullptr ? info->dlpi_name : "";
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &search);
-    if (!search.file.empty()) dlopen(search.file.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    const std::string file = LoadedObjectFile(symbol);
+    if (!file.empty()) dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // The tool's log as WEXALSetLogSink gave it, for the QMI half too, which

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "library_messages.h"
+#include "loaded_object.h"
 #include "result_codes.h"
 
 namespace wexal::qmi {
@@ -14,10 +15,9 @@ namespace {
 // name is made absolute, so the QMI half comes from this library's
 // folder and never from a search path or the current folder.
 std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-    std::string file = info.dli_fname;
-    if (file.empty() || file[0] != '/') {
+    std::string file = LoadedObjectFile(reinterpret_cast<const void*>(&OwnFolder));
+    if (file.empty()) return {};
+    if (file[0] != '/') {
         char* resolved = realpath(file.c_str(), nullptr);
         if (resolved == nullptr) return {};
         file = resolved;
